@@ -1,0 +1,90 @@
+// Text files of the runtime: a file opened for reading one line at a time, a
+// file opened for writing that replaces the old one, and whether a file
+// exists. Every failure throws RuntimeError with the classic error number.
+//
+// Encoding: the system's, which on Linux is the locale's and taken to be
+// UTF-8. Bytes that are not valid UTF-8 read as U+FFFD; they never stop a
+// read. A UTF-8 byte order mark at the very start of a file is skipped, as
+// an editor that wrote it meant it as a mark and not as text.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+class QFile;
+class QSaveFile;
+
+namespace forms {
+
+// True when path names an existing file (a folder is not a file).
+bool FileExists(const QString& path);
+
+// A file opened for reading. Lines end at CR LF, at a lone LF or at a lone
+// CR: files made by hand on this system end their lines in LF, and old ones
+// may end them in CR; either way the line end is not part of the line.
+class TextInputFile {
+public:
+    // Fails with 53 when there is no such file, 75 for a folder, 70 when
+    // it may not be read.
+    explicit TextInputFile(const QString& path);
+    ~TextInputFile();
+    TextInputFile(const TextInputFile&) = delete;
+    TextInputFile& operator=(const TextInputFile&) = delete;
+
+    // True when no line is left. A final line end does not start a line of
+    // its own: "x" CR LF holds one line, "x" CR LF CR LF two.
+    bool atEnd() const;
+    // The next line without its line end; past the end it fails with 62.
+    QString readLine();
+    void close();
+
+private:
+    bool fill();  // reads more bytes into the buffer; false at the end
+
+    std::unique_ptr<QFile> file_;
+    QByteArray buffer_;
+    qsizetype pos_ = 0;
+    bool first_ = true;  // nothing read yet: a byte order mark may follow
+};
+
+// A file opened for writing. Nothing reaches the path until close(): the
+// text goes to a temporary file in the same folder, which close() renames
+// over the old file. A failed or abandoned write leaves the old file whole.
+class TextOutputFile {
+public:
+    // Fails with 76 when the folder does not exist, 75 for a folder or a
+    // file that cannot be made, 70 when it may not be written.
+    explicit TextOutputFile(const QString& path);
+    // Without close() the old file stays as it was.
+    ~TextOutputFile();
+    TextOutputFile(const TextOutputFile&) = delete;
+    TextOutputFile& operator=(const TextOutputFile&) = delete;
+
+    // Writes text followed by CR LF. Fails with 61 when the disk is full,
+    // 75 on another write error.
+    void writeLine(const QString& text);
+    // Puts the written text in place of the old file; fails as writeLine.
+    void close();
+
+private:
+    std::unique_ptr<QSaveFile> file_;
+    QString path_;
+};
+
+// Lets a test make the next file operation of a kind fail. The program
+// never sets these.
+namespace testing {
+struct FileFaults {
+    // Each holds the error number the next such operation fails with, or 0
+    // for none; it is cleared when it fires.
+    int openForRead = 0;
+    int openForWrite = 0;
+    int write = 0;
+};
+FileFaults& fileFaults();
+void resetFileFaults();
+}  // namespace testing
+
+}  // namespace forms
