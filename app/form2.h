@@ -1,0 +1,46 @@
+// The window that shows the splash picture at start and doubles as the
+// colour editor. Splash side: app/form2_splash.cpp; editor side:
+// design/form2_editor.cpp.
+#pragma once
+
+#include "app/forms/controls.h"
+#include "app/forms/menu.h"
+#include "app/forms/types.h"
+#include "app/forms/window.h"
+
+class Form2 : public forms::Window {
+public:
+    Form2();
+
+    forms::ImageBox Image1{*this};      // the splash picture
+    forms::PictureBox Picture1{*this};  // palette grid
+    forms::PictureBox Picture2{*this};  // blue slider
+    forms::PictureBox Picture3{*this};  // swatch
+
+    forms::Menu PPMenu{*this, QStringLiteral("PPMenu")};
+    forms::MenuItemArray MReColor{PPMenu, 9};
+    forms::MenuItem MLine{PPMenu, QStringLiteral("-")};
+    forms::MenuItem MCancel{PPMenu, QString()};
+    forms::Menu MGS{*this, QStringLiteral("PPGCS")};
+    forms::MenuItem MDrGS{MGS, QString()};
+
+    forms::Int16 SliderStep;
+    forms::Int16 SliderMark;
+
+    // app/form2_splash.cpp
+    void Form_Initialize();
+    void Form_Load();
+    void Image1_MouseDown(forms::Int16 button, forms::Int16 shift, forms::Single x, forms::Single y);
+
+    // design/form2_editor.cpp
+    void SetUpEditor();  // the editor's design-time properties, captions and handlers
+    void LoadEditor();   // the editor's part of Load
+    void Picture1_MouseDown(forms::Int16 button, forms::Int16 shift, forms::Single x, forms::Single y);
+    void Picture1_MouseMove(forms::Int16 button, forms::Int16 shift, forms::Single x, forms::Single y);
+    void Picture1_LostFocus();
+    void Picture2_MouseMove(forms::Int16 button, forms::Int16 shift, forms::Single x, forms::Single y);
+    void Picture3_Click();
+    void MReColor_Click(forms::Int16 index);
+    void MDrGS_Click();
+    void DrawGrayPalette();
+};

@@ -1,0 +1,36 @@
+#include "app/form2.h"
+
+#include "app/forms/runtime.h"
+#include "app/module1.h"
+#include "app/windows.h"
+#include "drawing/form1.h"
+
+using forms::Int16;
+using forms::Single;
+
+Form2::Form2() : forms::Window(forms::WindowStyle{false, false, false}) {
+    // The window's design size; only the splash click and the editor's
+    // opening resize it.
+    setDesignSize(285, 315);
+    Image1.setLeft(0);
+    Image1.setTop(0);
+    Image1.setPicture(forms::Picture::FromResource(QStringLiteral("splash.png")));
+    Image1.setVisible(true);
+
+    Initialize = [this] { Form_Initialize(); };
+    Load = [this] { Form_Load(); };
+    Image1.MouseDown = [this](Int16 b, Int16 s, Single x, Single y) { Image1_MouseDown(b, s, x, y); };
+    SetUpEditor();
+}
+
+void Form2::Form_Initialize() { setVisible(false); }
+
+void Form2::Form_Load() {
+    setVisible(false);
+    LoadEditor();
+}
+
+void Form2::Image1_MouseDown(Int16, Int16, Single, Single) {
+    setVisible(false);
+    form1().setVisible(true);
+}

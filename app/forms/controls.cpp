@@ -1,0 +1,380 @@
+#include "app/forms/controls.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFocusEvent>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QUrl>
+
+#include <cmath>
+
+#include "app/forms/detail.h"
+#include "app/forms/window.h"
+
+namespace forms {
+namespace detail {
+
+int buttonValue(Qt::MouseButton b) {
+    switch (b) {
+        case Qt::LeftButton: return 1;
+        case Qt::RightButton: return 2;
+        case Qt::MiddleButton: return 4;
+        default: return 0;
+    }
+}
+
+int buttonsValue(Qt::MouseButtons b) {
+    return (b & Qt::LeftButton ? 1 : 0) | (b & Qt::RightButton ? 2 : 0) | (b & Qt::MiddleButton ? 4 : 0);
+}
+
+int shiftValue(Qt::KeyboardModifiers m) {
+    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
+}
+
+QFont defaultFont() {
+    QFont f(QStringLiteral("IPAPGothic"));
+    f.setPixelSize(12);
+    f.setStyleHint(QFont::SansSerif);
+    return f;
+}
+
+EventBridge::EventBridge(QWidget* widget, Control* control) : QObject(widget), control_(control) {
+    widget->installEventFilter(this);
+    widget->setMouseTracking(true);
+}
+
+bool EventBridge::eventFilter(QObject*, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
+            auto* e = static_cast<QMouseEvent*>(event);
+            int b = buttonValue(e->button());
+            if (b == 0) break;
+            if (b == 1) leftPressed_ = true;
+            control_->MouseDown.raise(b, shiftValue(e->modifiers()), Single(e->position().x()),
+                                      Single(e->position().y()));
+            break;
+        }
+        case QEvent::MouseButtonRelease: {
+            auto* e = static_cast<QMouseEvent*>(event);
+            int b = buttonValue(e->button());
+            if (b == 0) break;
+            control_->MouseUp.raise(b, shiftValue(e->modifiers()), Single(e->position().x()),
+                                    Single(e->position().y()));
+            if (b == 1 && leftPressed_) {
+                leftPressed_ = false;
+                QWidget* w = control_->widget();
+                if (w && w->rect().contains(e->position().toPoint())) control_->Click.raise();
+            }
+            break;
+        }
+        case QEvent::MouseMove: {
+            auto* e = static_cast<QMouseEvent*>(event);
+            control_->MouseMove.raise(buttonsValue(e->buttons()), shiftValue(e->modifiers()),
+                                      Single(e->position().x()), Single(e->position().y()));
+            break;
+        }
+        case QEvent::FocusIn:
+            control_->GotFocus.raise();
+            break;
+        case QEvent::FocusOut:
+            // A menu of the program's own over the control takes no focus
+            // from it, as far as the program is concerned.
+            if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) control_->LostFocus.raise();
+            break;
+        default:
+            break;
+    }
+    return false;
+}
+
+LabelWidget::LabelWidget(QWidget* parent) : QWidget(parent) { setFont(defaultFont()); }
+
+namespace {
+QString withoutAccessMarks(const QString& caption) {
+    QString out;
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == u'&' && i + 1 < caption.size()) {
+            ++i;
+        }
+        out += caption[i];
+    }
+    return out;
+}
+}  // namespace
+
+void LabelWidget::fit() {
+    if (!autoSize) return;
+    QFontMetrics fm(font());
+    resize(std::max(1, fm.horizontalAdvance(withoutAccessMarks(caption))), fm.height());
+}
+
+void LabelWidget::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    if (!transparent) p.fillRect(rect(), toColor(back));
+    p.setPen(toColor(fore));
+    p.setFont(font());
+    int flags = Qt::TextShowMnemonic | Qt::AlignTop | (centered ? Qt::AlignHCenter : Qt::AlignLeft);
+    p.drawText(rect(), flags, caption);
+}
+
+TextBoxWidget::TextBoxWidget(QWidget* parent) : QLineEdit(parent) {
+    setFrame(false);
+    setFont(defaultFont());
+    setTextMargins(0, 0, 0, 0);
+    setContentsMargins(0, 0, 0, 0);
+    setAutoFillBackground(true);
+    applyColours();
+}
+
+void TextBoxWidget::applyColours() {
+    QPalette pal = palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        pal.setColor(group, QPalette::Base, toColor(back));
+        pal.setColor(group, QPalette::Window, toColor(back));
+        pal.setColor(group, QPalette::Text, toColor(fore));
+    }
+    setPalette(pal);
+}
+
+void TextBoxWidget::keyPressEvent(QKeyEvent* e) {
+    if (e->matches(QKeySequence::Paste) && pasteFilter && *pasteFilter) {
+        bool taken = false;
+        QString text;
+        if (const QMimeData* mime = QGuiApplication::clipboard()->mimeData()) text = mime->text();
+        Dispatch([&] { taken = (*pasteFilter)(text); });
+        if (taken) {
+            e->accept();
+            return;
+        }
+    }
+    QLineEdit::keyPressEvent(e);
+}
+
+PictureWidget::PictureWidget(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_StaticContents);
+    setFocusPolicy(Qt::ClickFocus);
+}
+
+void PictureWidget::paintEvent(QPaintEvent* e) {
+    QPainter p(this);
+    if (surface) surface->paint(p, e->rect());
+}
+
+void PictureWidget::resizeEvent(QResizeEvent*) {
+    if (surface) surface->resize(width(), height());
+}
+
+DropData dropDataFrom(const QMimeData* mime) {
+    DropData data;
+    if (!mime) return data;
+    if (mime->hasUrls()) {
+        for (const QUrl& url : mime->urls())
+            if (url.isLocalFile()) data.Files << url.toLocalFile();
+    }
+    if (mime->hasText()) data.Text = mime->text();
+    return data;
+}
+
+void PictureWidget::dragEnterEvent(QDragEnterEvent* e) {
+    if (acceptsDrops && (e->mimeData()->hasUrls() || e->mimeData()->hasText())) e->acceptProposedAction();
+}
+void PictureWidget::dragMoveEvent(QDragMoveEvent* e) {
+    if (acceptsDrops) e->acceptProposedAction();
+}
+void PictureWidget::dropEvent(QDropEvent* e) {
+    if (!acceptsDrops || !box) return;
+    DropData data = dropDataFrom(e->mimeData());
+    e->acceptProposedAction();
+    box->OLEDragDrop.raise(data);
+}
+
+ImageWidget::ImageWidget(QWidget* parent) : QWidget(parent) {}
+void ImageWidget::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    if (!picture.isNull()) p.drawImage(0, 0, picture.image());
+}
+
+}  // namespace detail
+
+using detail::toPixel;
+
+Control::Control(Window& parent, QWidget* widget) : parent_(parent), widget_(widget) {
+    new detail::EventBridge(widget, this);
+    widget->show();
+}
+
+Control::~Control() { delete widget_; }
+
+Single Control::Left() const { return Single(widget_->x()); }
+void Control::setLeft(Single x) { widget_->move(toPixel(x), widget_->y()); }
+Single Control::Top() const { return Single(widget_->y()); }
+void Control::setTop(Single y) { widget_->move(widget_->x(), toPixel(y)); }
+Single Control::Width() const { return Single(widget_->width()); }
+void Control::setWidth(Single w) {
+    if (!(w >= 0)) Raise(ErrInvalidProperty, QStringLiteral("Invalid property value"));
+    widget_->resize(toPixel(w), widget_->height());
+}
+Single Control::Height() const { return Single(widget_->height()); }
+void Control::setHeight(Single h) {
+    if (!(h >= 0)) Raise(ErrInvalidProperty, QStringLiteral("Invalid property value"));
+    widget_->resize(widget_->width(), toPixel(h));
+}
+
+bool Control::Visible() const { return !widget_->isHidden(); }
+void Control::setVisible(bool visible) { widget_->setVisible(visible); }
+void Control::SetFocus() {
+    if (!widget_->isVisible() || !widget_->isEnabled()) {
+        if (widget_->window()->isVisible()) Raise(5, QStringLiteral("Invalid procedure call or argument"));
+    }
+    widget_->setFocus(Qt::OtherFocusReason);
+}
+
+void Control::setFontSize(Single points) {
+    QFont f = widget_->font();
+    f.setPixelSize(std::max(1, toPixel(points * 96.0 / 72.0)));
+    widget_->setFont(f);
+    if (auto* l = dynamic_cast<detail::LabelWidget*>(widget_)) l->fit();
+    if (auto* d = dynamic_cast<Drawable*>(this)) d->surfaceImage().font = f;
+}
+Single Control::FontSize() const { return Single(widget_->font().pixelSize() * 72.0 / 96.0); }
+bool Control::FontUnderline() const { return widget_->font().underline(); }
+void Control::setFontUnderline(bool underline) {
+    QFont f = widget_->font();
+    f.setUnderline(underline);
+    widget_->setFont(f);
+    widget_->update();
+}
+
+void Control::copyCommonFrom(const Control& other) {
+    widget_->setGeometry(other.widget_->geometry());
+    widget_->setFont(other.widget_->font());
+}
+
+namespace {
+detail::LabelWidget* labelOf(const Control& c) { return static_cast<detail::LabelWidget*>(c.widget()); }
+detail::TextBoxWidget* boxOf(const Control& c) { return static_cast<detail::TextBoxWidget*>(c.widget()); }
+}  // namespace
+
+Label::Label(Window& parent) : Control(parent, new detail::LabelWidget(parent.widget())) {}
+QString Label::Caption() const { return labelOf(*this)->caption; }
+void Label::setCaption(const QString& caption) {
+    labelOf(*this)->caption = caption;
+    labelOf(*this)->fit();
+    widget()->update();
+}
+bool Label::AutoSize() const { return labelOf(*this)->autoSize; }
+void Label::setAutoSize(bool on) {
+    labelOf(*this)->autoSize = on;
+    labelOf(*this)->fit();
+}
+bool Label::Transparent() const { return labelOf(*this)->transparent; }
+void Label::setTransparent(bool on) {
+    labelOf(*this)->transparent = on;
+    widget()->update();
+}
+bool Label::Centered() const { return labelOf(*this)->centered; }
+void Label::setCentered(bool on) {
+    labelOf(*this)->centered = on;
+    widget()->update();
+}
+Long Label::BackColor() const { return labelOf(*this)->back; }
+void Label::setBackColor(Long colour) {
+    labelOf(*this)->back = colour & 0xFFFFFF;
+    widget()->update();
+}
+Long Label::ForeColor() const { return labelOf(*this)->fore; }
+void Label::setForeColor(Long colour) {
+    labelOf(*this)->fore = colour & 0xFFFFFF;
+    widget()->update();
+}
+void Label::copyFrom(const Label& other) {
+    copyCommonFrom(other);
+    auto* me = labelOf(*this);
+    auto* them = labelOf(other);
+    me->caption = them->caption;
+    me->autoSize = them->autoSize;
+    me->transparent = them->transparent;
+    me->centered = them->centered;
+    me->back = them->back;
+    me->fore = them->fore;
+    me->fit();
+}
+
+TextBox::TextBox(Window& parent) : Control(parent, new detail::TextBoxWidget(parent.widget())) {
+    boxOf(*this)->pasteFilter = &PasteFilter;
+}
+QString TextBox::Text() const { return boxOf(*this)->text(); }
+void TextBox::setText(const QString& text) { boxOf(*this)->setText(text); }
+int TextBox::MaxLength() const {
+    int m = boxOf(*this)->maxLength();
+    return m >= 32767 ? 0 : m;
+}
+void TextBox::setMaxLength(int length) { boxOf(*this)->setMaxLength(length <= 0 ? 32767 : length); }
+int TextBox::SelStart() const {
+    auto* b = boxOf(*this);
+    return b->hasSelectedText() ? b->selectionStart() : b->cursorPosition();
+}
+void TextBox::setSelStart(int start) {
+    auto* b = boxOf(*this);
+    b->deselect();
+    b->setCursorPosition(std::clamp(start, 0, int(b->text().size())));
+}
+int TextBox::SelLength() const { return int(boxOf(*this)->selectedText().size()); }
+void TextBox::setSelLength(int length) {
+    auto* b = boxOf(*this);
+    int start = SelStart();
+    length = std::clamp(length, 0, int(b->text().size()) - start);
+    b->setSelection(start, length);
+}
+Long TextBox::BackColor() const { return boxOf(*this)->back; }
+void TextBox::setBackColor(Long colour) {
+    boxOf(*this)->back = colour & 0xFFFFFF;
+    boxOf(*this)->applyColours();
+}
+Long TextBox::ForeColor() const { return boxOf(*this)->fore; }
+void TextBox::setForeColor(Long colour) {
+    boxOf(*this)->fore = colour & 0xFFFFFF;
+    boxOf(*this)->applyColours();
+}
+void TextBox::copyFrom(const TextBox& other) {
+    copyCommonFrom(other);
+    auto* me = boxOf(*this);
+    auto* them = boxOf(other);
+    me->setMaxLength(them->maxLength());
+    me->setText(them->text());
+    me->back = them->back;
+    me->fore = them->fore;
+    me->applyColours();
+}
+
+PictureBox::PictureBox(Window& parent)
+    : Control(parent, new detail::PictureWidget(parent.widget())),
+      Drawable(Control::widget()) {
+    auto* w = static_cast<detail::PictureWidget*>(Control::widget());
+    w->surface = image_.get();
+    w->box = this;
+}
+
+void PictureBox::setAcceptDrops(bool on) {
+    auto* w = static_cast<detail::PictureWidget*>(Control::widget());
+    w->acceptsDrops = on;
+    w->setAcceptDrops(on);
+}
+
+ImageBox::ImageBox(Window& parent) : Control(parent, new detail::ImageWidget(parent.widget())) {}
+Picture ImageBox::picture() const { return static_cast<detail::ImageWidget*>(widget())->picture; }
+void ImageBox::setPicture(const Picture& picture) {
+    auto* w = static_cast<detail::ImageWidget*>(widget());
+    w->picture = picture;
+    w->resize(std::max(1, picture.Width()), std::max(1, picture.Height()));
+    w->update();
+}
+
+}  // namespace forms

@@ -1,0 +1,138 @@
+// The controls of a window: labels, text boxes, picture surfaces and the
+// image control. Geometry inside a window is in pixels.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+#include "app/forms/event.h"
+#include "app/forms/picture.h"
+#include "app/forms/surface.h"
+#include "app/forms/types.h"
+
+class QWidget;
+
+namespace forms {
+
+class Window;
+
+// Mouse events carry the classic values: button 1 left, 2 right, 4 middle;
+// MouseMove gets the sum of the buttons held. Shift: 1 Shift, 2 Ctrl, 4 Alt.
+using MouseEvent = Event<Int16, Int16, Single, Single>;
+
+// What a drop brought: the local files of a file manager's drop, or text.
+struct DropData {
+    QStringList Files;
+    QString Text;
+};
+
+class Control {
+public:
+    Control(const Control&) = delete;
+    Control& operator=(const Control&) = delete;
+    virtual ~Control();
+
+    Single Left() const;
+    void setLeft(Single x);
+    Single Top() const;
+    void setTop(Single y);
+    Single Width() const;
+    // A negative size is refused with an error, as the classic runtime does.
+    void setWidth(Single w);
+    Single Height() const;
+    void setHeight(Single h);
+
+    bool Visible() const;
+    void setVisible(bool visible);
+    void SetFocus();
+
+    void setFontSize(Single points);
+    Single FontSize() const;
+    bool FontUnderline() const;
+    void setFontUnderline(bool underline);
+
+    Window& Parent() const { return parent_; }
+    QWidget* widget() const { return widget_; }
+
+    MouseEvent MouseDown;
+    MouseEvent MouseUp;
+    MouseEvent MouseMove;
+    Event<> Click;  // a left-button press and release on the control
+    Event<> GotFocus;
+    Event<> LostFocus;
+
+protected:
+    Control(Window& parent, QWidget* widget);
+    void copyCommonFrom(const Control& other);
+
+private:
+    Window& parent_;
+    QWidget* widget_;  // owned by the parent's Qt widget tree
+};
+
+class Label : public Control {
+public:
+    explicit Label(Window& parent);
+
+    QString Caption() const;
+    void setCaption(const QString& caption);
+    // An auto-size label follows its caption; "&" marks an access letter,
+    // shown underlined.
+    bool AutoSize() const;
+    void setAutoSize(bool on);
+    // Transparent labels show the window behind their text.
+    bool Transparent() const;
+    void setTransparent(bool on);
+    bool Centered() const;
+    void setCentered(bool on);
+    Long BackColor() const;
+    void setBackColor(Long colour);
+    Long ForeColor() const;
+    void setForeColor(Long colour);
+
+    void copyFrom(const Label& other);
+};
+
+class TextBox : public Control {
+public:
+    explicit TextBox(Window& parent);
+
+    QString Text() const;
+    void setText(const QString& text);
+    int MaxLength() const;
+    void setMaxLength(int length);  // 0: no limit
+    int SelStart() const;
+    void setSelStart(int start);
+    int SelLength() const;
+    void setSelLength(int length);
+    Long BackColor() const;
+    void setBackColor(Long colour);
+    Long ForeColor() const;
+    void setForeColor(Long colour);
+
+    // Text pasted by the user; a handler that returns true has taken it.
+    std::function<bool(const QString&)> PasteFilter;
+
+    void copyFrom(const TextBox& other);
+};
+
+class PictureBox : public Control, public Drawable {
+public:
+    explicit PictureBox(Window& parent);
+
+    // Accept dropped files and text (handled by OLEDragDrop).
+    void setAcceptDrops(bool on);
+    Event<const DropData&> OLEDragDrop;
+};
+
+class ImageBox : public Control {
+public:
+    explicit ImageBox(Window& parent);
+    Picture picture() const;
+    // The control takes the picture's own size.
+    void setPicture(const Picture& picture);
+};
+
+}  // namespace forms

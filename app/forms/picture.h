@@ -1,0 +1,38 @@
+// A picture value: what an image control shows, what a window's Icon is and
+// what a surface's Image gives. Copies are cheap (the pixels are shared).
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+#include "app/forms/types.h"
+
+class QImage;
+
+namespace forms {
+
+class Picture {
+public:
+    Picture();
+    explicit Picture(const QImage& image);
+    ~Picture();
+    Picture(const Picture&);
+    Picture& operator=(const Picture&);
+
+    // A picture compiled into the program, by its resource name ("icon.png").
+    static Picture FromResource(const QString& name);
+
+    bool isNull() const;
+    int Width() const;   // pixels
+    int Height() const;  // pixels
+    // Colour of one pixel as 0x00BBGGRR, -1 outside the picture.
+    Long pixel(int x, int y) const;
+
+    const QImage& image() const;
+
+private:
+    std::shared_ptr<const QImage> image_;
+};
+
+}  // namespace forms

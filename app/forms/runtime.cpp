@@ -1,0 +1,134 @@
+#include "app/forms/runtime.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QScreen>
+
+#include "app/forms/detail.h"
+#include "app/forms/event.h"
+
+static void initResources() { Q_INIT_RESOURCE(resources); }
+
+namespace forms {
+
+namespace detail {
+int& dispatchDepth() noexcept {
+    static int depth = 0;
+    return depth;
+}
+void noteEscapedError() noexcept {
+    // Nothing to do: an error that no guard took ends the handler, and the
+    // program goes on with the next event.
+}
+}  // namespace detail
+
+namespace testing {
+Seams& seams() {
+    static Seams s;
+    return s;
+}
+void resetSeams() { seams() = Seams{}; }
+}  // namespace testing
+
+namespace {
+std::unique_ptr<QApplication>& application() {
+    static std::unique_ptr<QApplication> app;
+    return app;
+}
+}  // namespace
+
+void InitToolkit() {
+    initResources();
+    QApplication::setFont(detail::defaultFont());
+    // The program ends when its last window is unloaded, not when the last
+    // visible one closes: the main window is hidden at start.
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+Runtime::Runtime(int& argc, char** argv) {
+    application() = std::make_unique<QApplication>(argc, argv);
+    InitToolkit();
+}
+
+Runtime::~Runtime() { application().reset(); }
+
+int Runtime::run(void (*start)()) {
+    Dispatch(start);
+    return QApplication::exec();
+}
+
+void MsgBox(const QString& text, MsgIcon icon, const QString& title) {
+    if (auto& hook = testing::seams().messageBox) {
+        hook({text, icon, title});
+        return;
+    }
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    shown.replace(QChar(u'\r'), QChar(u'\n'));
+    QMessageBox box(icon == MsgIcon::Information ? QMessageBox::Information : QMessageBox::Warning, title, shown,
+                    QMessageBox::Ok);
+    box.setFont(detail::defaultFont());
+    box.exec();
+}
+
+namespace Clipboard {
+namespace {
+QClipboard* clipboard() {
+    if (auto& fails = testing::seams().clipboardFails; fails && fails())
+        Raise(ErrClipboard, QStringLiteral("Can't open Clipboard"));
+    QClipboard* c = QGuiApplication::clipboard();
+    if (!c) Raise(ErrClipboard, QStringLiteral("Can't open Clipboard"));
+    return c;
+}
+}  // namespace
+
+void Clear() { clipboard()->clear(); }
+void SetText(const QString& text) { clipboard()->setText(text); }
+void SetData(const Picture& picture, const QString& extraType, const QByteArray& extraData) {
+    QClipboard* c = clipboard();
+    auto* mime = new QMimeData;
+    mime->setImageData(picture.image());
+    if (!extraType.isEmpty()) mime->setData(extraType, extraData);
+    c->setMimeData(mime);
+}
+}  // namespace Clipboard
+
+namespace Screen {
+Single Width() {
+    QScreen* s = QGuiApplication::primaryScreen();
+    return s ? Single(s->geometry().width() * 15) : 0.0f;
+}
+Single Height() {
+    QScreen* s = QGuiApplication::primaryScreen();
+    return s ? Single(s->geometry().height() * 15) : 0.0f;
+}
+}  // namespace Screen
+
+namespace App {
+QString Path() {
+    if (const auto& p = testing::seams().appPath) return *p;
+    return QCoreApplication::applicationDirPath();
+}
+}  // namespace App
+
+void DoEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+void End() {
+    if (auto& hook = testing::seams().end) {
+        hook();
+        throw EndSignal{};
+    }
+    // Leave the event loop without running any closing handler; the
+    // toolkit is still torn down properly, so a picture or text on the
+    // clipboard is handed to the desktop's clipboard manager.
+    for (QWidget* w : QApplication::topLevelWidgets()) w->hide();
+    QCoreApplication::exit(0);
+    throw EndSignal{};
+}
+
+}  // namespace forms

@@ -1,0 +1,84 @@
+// The program's services beyond its windows: start-up, message boxes, the
+// clipboard, the screen, the program's directory, events and the end.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+#include "app/forms/picture.h"
+#include "app/forms/types.h"
+
+namespace forms {
+
+// Owns the toolkit for the life of the program: main() makes one, calls
+// run() with the program's own first procedure and returns its result.
+class Runtime {
+public:
+    Runtime(int& argc, char** argv);
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+    // Runs the start procedure, then window events until the program ends.
+    int run(void (*start)());
+};
+
+// Sets up what every program of the runtime shares (fonts, resources);
+// Runtime does it, and so must a test that makes its own QApplication.
+void InitToolkit();
+
+enum class MsgIcon { Information, Exclamation };
+// Modal, one OK button. A lone CR, a lone LF or CR LF is a line break.
+void MsgBox(const QString& text, MsgIcon icon, const QString& title);
+
+namespace Clipboard {
+void Clear();
+void SetText(const QString& text);
+// A picture; extra formats (MIME type and bytes) can ride in the same entry.
+void SetData(const Picture& picture, const QString& extraType = {}, const QByteArray& extraData = {});
+}  // namespace Clipboard
+
+namespace Screen {
+Single Width();   // twips
+Single Height();  // twips
+}  // namespace Screen
+
+namespace App {
+// The folder the program's binary lies in.
+QString Path();
+}  // namespace App
+
+// Runs pending window events.
+void DoEvents();
+// Ends the program at once: no closing handler runs and nothing after the
+// call does.
+[[noreturn]] void End();
+
+// Seams through which tests watch and steer what would otherwise reach the
+// user or the process. The program itself never sets them.
+namespace testing {
+struct MessageRecord {
+    QString text;
+    MsgIcon icon;
+    QString title;
+};
+struct Seams {
+    // Instead of showing a message box.
+    std::function<void(const MessageRecord&)> messageBox;
+    // Instead of ending the process; End then unwinds with EndSignal.
+    std::function<void()> end;
+    // Chooses from a popup menu instead of the user: gets the captions of
+    // the visible entries, returns the index of the one chosen or -1.
+    std::function<int(const QStringList&)> popupMenu;
+    // When it returns true, the clipboard operation fails with an error.
+    std::function<bool()> clipboardFails;
+    // The program's directory.
+    std::optional<QString> appPath;
+};
+Seams& seams();
+void resetSeams();
+}  // namespace testing
+
+}  // namespace forms

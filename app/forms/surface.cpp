@@ -1,0 +1,277 @@
+#include "app/forms/surface.h"
+
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <unordered_set>
+
+#include "app/forms/detail.h"
+
+namespace forms {
+namespace detail {
+
+int toPixel(double value) {
+    if (!std::isfinite(value)) return 0;
+    value = std::clamp(value, -1.0e7, 1.0e7);
+    return int(std::nearbyint(value));
+}
+
+namespace {
+
+// Collects the surfaces drawn on since the last refresh and hands their
+// dirty parts to the screen once per display frame: at a thousand lines a
+// second a repaint per line would cost more than the drawing itself.
+class RepaintScheduler {
+public:
+    static RepaintScheduler& instance() {
+        static RepaintScheduler scheduler;
+        return scheduler;
+    }
+    void queue(SurfaceImage* s) {
+        pending_.insert(s);
+        ensureTimer();
+        if (!timer_->isActive()) timer_->start();
+    }
+    void forget(SurfaceImage* s) { pending_.erase(s); }
+
+private:
+    void ensureTimer() {
+        if (timer_) return;
+        timer_ = new QTimer();
+        timer_->setSingleShot(true);
+        timer_->setTimerType(Qt::PreciseTimer);
+        double rate = 60.0;
+        if (auto* screen = QGuiApplication::primaryScreen()) rate = screen->refreshRate();
+        if (!(rate >= 20.0 && rate <= 240.0)) rate = 60.0;
+        timer_->setInterval(int(std::lround(1000.0 / rate)));
+        QObject::connect(timer_, &QTimer::timeout, [this] {
+            auto pending = std::move(pending_);
+            pending_.clear();
+            for (SurfaceImage* s : pending) s->flush();
+        });
+    }
+    std::unordered_set<SurfaceImage*> pending_;
+    QTimer* timer_ = nullptr;
+};
+
+}  // namespace
+
+SurfaceImage::SurfaceImage(QWidget* target) : target_(target), font(defaultFont()) {
+    resize(std::max(1, target->width()), std::max(1, target->height()));
+}
+
+SurfaceImage::~SurfaceImage() { RepaintScheduler::instance().forget(this); }
+
+void SurfaceImage::resize(int w, int h) {
+    w = std::max(w, 1);
+    h = std::max(h, 1);
+    if (!image_.isNull() && image_.width() >= w && image_.height() >= h) {
+        // Shrinking keeps the image: what lies outside the new size comes
+        // back when the surface grows again, as the popup's rules must.
+        return;
+    }
+    QImage grown(std::max(w, image_.width()), std::max(h, image_.height()), QImage::Format_RGB32);
+    grown.fill(toRgb(back));
+    if (!image_.isNull()) {
+        QPainter p(&grown);
+        p.drawImage(0, 0, image_);
+    }
+    image_ = std::move(grown);
+    markAllDirty();
+}
+
+void SurfaceImage::fillBackground() {
+    image_.fill(toRgb(back));
+    if (!background.isNull()) {
+        QPainter p(&image_);
+        p.drawImage(0, 0, background.image());
+    }
+    markAllDirty();
+}
+
+void SurfaceImage::markDirty(const QRect& r) {
+    dirty_ |= r;
+    if (!queued_) {
+        queued_ = true;
+        RepaintScheduler::instance().queue(this);
+    }
+}
+
+void SurfaceImage::flush() {
+    queued_ = false;
+    QRect r = dirty_;
+    dirty_ = QRect();
+    if (!r.isEmpty() && target_->isVisible()) target_->update(r);
+}
+
+void SurfaceImage::paint(QPainter& painter, const QRect& exposed) const {
+    painter.drawImage(exposed.topLeft(), image_, exposed);
+}
+
+}  // namespace detail
+
+using detail::SurfaceImage;
+using detail::toPixel;
+using detail::toRgb;
+
+Drawable::Drawable(QWidget* target) : image_(std::make_unique<SurfaceImage>(target)) {}
+Drawable::~Drawable() = default;
+
+void Drawable::Cls() {
+    image_->fillBackground();
+    image_->curX = 0;
+    image_->curY = 0;
+}
+
+namespace {
+
+// Bresenham over the 32-bit pixels, leaving out the last point. Pixels
+// outside the image are skipped one by one; the caller bounds the
+// coordinates, so a stray line costs at most its bounded length.
+void drawLine(SurfaceImage& s, int x1, int y1, int x2, int y2, QRgb rgb) {
+    QImage& img = s.image();
+    const int w = img.width(), h = img.height();
+    auto* bits = reinterpret_cast<QRgb*>(img.bits());
+    const qsizetype stride = img.bytesPerLine() / 4;
+    auto plot = [&](int x, int y) {
+        if (unsigned(x) < unsigned(w) && unsigned(y) < unsigned(h)) bits[y * stride + x] = rgb;
+    };
+    if (x1 == x2 && y1 == y2) {
+        plot(x1, y1);
+    } else {
+        int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
+        int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
+        int err = dx + dy;
+        int x = x1, y = y1;
+        while (!(x == x2 && y == y2)) {
+            plot(x, y);
+            int e2 = 2 * err;
+            if (e2 >= dy) {
+                err += dy;
+                x += sx;
+            }
+            if (e2 <= dx) {
+                err += dx;
+                y += sy;
+            }
+        }
+    }
+    QRect r = QRect(QPoint(std::min(x1, x2), std::min(y1, y2)), QPoint(std::max(x1, x2), std::max(y1, y2)));
+    r &= img.rect();
+    if (!r.isEmpty()) s.markDirty(r);
+}
+
+}  // namespace
+
+void Drawable::Line(Single x1, Single y1, Single x2, Single y2, Long colour) {
+    auto bound = [](Single v) { return std::clamp(toPixel(v), -65536, 65536); };
+    drawLine(*image_, bound(x1), bound(y1), bound(x2), bound(y2), toRgb(colour));
+    image_->curX = x2;
+    image_->curY = y2;
+}
+
+void Drawable::LineBox(Single x1, Single y1, Single x2, Single y2, Long colour, bool filled) {
+    int l = toPixel(std::min(x1, x2)), r = toPixel(std::max(x1, x2));
+    int t = toPixel(std::min(y1, y2)), b = toPixel(std::max(y1, y2));
+    QImage& img = image_->image();
+    QRect box = QRect(QPoint(l, t), QPoint(r, b));
+    QRect clipped = box & img.rect();
+    QRgb rgb = toRgb(colour);
+    if (!clipped.isEmpty()) {
+        if (filled) {
+            for (int y = clipped.top(); y <= clipped.bottom(); ++y) {
+                auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+                std::fill(row + clipped.left(), row + clipped.right() + 1, rgb);
+            }
+        } else {
+            auto set = [&](int x, int y) {
+                if (img.rect().contains(x, y)) img.setPixel(x, y, rgb);
+            };
+            for (int x = l; x <= r; ++x) set(x, t), set(x, b);
+            for (int y = t; y <= b; ++y) set(l, y), set(r, y);
+        }
+        image_->markDirty(clipped);
+    }
+    image_->curX = x2;
+    image_->curY = y2;
+}
+
+void Drawable::PSet(Single x, Single y, Long colour) {
+    int px = toPixel(x), py = toPixel(y);
+    QImage& img = image_->image();
+    if (img.rect().contains(px, py)) {
+        img.setPixel(px, py, toRgb(colour));
+        image_->markDirty(QRect(px, py, 1, 1));
+    }
+    image_->curX = x;
+    image_->curY = y;
+}
+
+Long Drawable::Point(Single x, Single y) const {
+    int px = toPixel(x), py = toPixel(y);
+    const QImage& img = image_->image();
+    QWidget* t = image_->target();
+    // The image may be larger than the surface after a shrink: only the
+    // visible part counts.
+    if (px < 0 || py < 0 || px >= std::min(img.width(), std::max(1, t->width())) ||
+        py >= std::min(img.height(), std::max(1, t->height())))
+        return -1;
+    return detail::fromRgb(img.pixel(px, py));
+}
+
+void Drawable::Print(const QString& text) {
+    QImage& img = image_->image();
+    QFontMetricsF fm(image_->font);
+    int x = toPixel(image_->curX);
+    int y = toPixel(image_->curY);
+    {
+        QPainter p(&img);
+        p.setFont(image_->font);
+        p.setPen(detail::toColor(image_->fore));
+        p.drawText(QPointF(x, y + fm.ascent()), text);
+    }
+    QRect r(x, y, int(std::ceil(fm.horizontalAdvance(text))) + 2, int(std::ceil(fm.height())) + 1);
+    r &= img.rect();
+    if (!r.isEmpty()) image_->markDirty(r);
+    image_->curX = 0;
+    image_->curY += fm.height();
+}
+
+Single Drawable::CurrentX() const { return Single(image_->curX); }
+void Drawable::setCurrentX(Single x) { image_->curX = x; }
+Single Drawable::CurrentY() const { return Single(image_->curY); }
+void Drawable::setCurrentY(Single y) { image_->curY = y; }
+
+Long Drawable::BackColor() const { return image_->back; }
+void Drawable::setBackColor(Long colour) {
+    image_->back = colour & 0xFFFFFF;
+    image_->fillBackground();
+}
+Long Drawable::ForeColor() const { return image_->fore; }
+void Drawable::setForeColor(Long colour) { image_->fore = colour & 0xFFFFFF; }
+
+void Drawable::setPicture(const Picture& picture) {
+    image_->background = picture;
+    image_->fillBackground();
+}
+
+Picture Drawable::Image() const {
+    QWidget* t = image_->target();
+    const QImage& img = image_->image();
+    return Picture(img.copy(0, 0, std::min(img.width(), std::max(1, t->width())),
+                            std::min(img.height(), std::max(1, t->height()))));
+}
+
+Single Drawable::TextWidth(const QString& text) const {
+    return Single(QFontMetricsF(image_->font).horizontalAdvance(text));
+}
+Single Drawable::TextHeight(const QString&) const { return Single(QFontMetricsF(image_->font).height()); }
+
+}  // namespace forms

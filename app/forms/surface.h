@@ -1,0 +1,70 @@
+// Drawing on a persistent image: every picture surface and every window
+// surface owns one, the size of its client area. Drawing changes the image
+// and marks the changed part dirty; the screen is refreshed from the united
+// dirty parts at most at the display's rate, never once per drawing call.
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+#include "app/forms/picture.h"
+#include "app/forms/types.h"
+
+class QWidget;
+
+namespace forms {
+
+namespace detail {
+class SurfaceImage;
+}
+
+class Drawable {
+public:
+    Drawable(const Drawable&) = delete;
+    Drawable& operator=(const Drawable&) = delete;
+    virtual ~Drawable();
+
+    // Fill with BackColor (and the Picture, if one is set); cursor to 0, 0.
+    void Cls();
+    // A plain one-pixel line; like the classic runtime it leaves out the end
+    // point, but a line of length zero still sets its one pixel.
+    void Line(Single x1, Single y1, Single x2, Single y2, Long colour);
+    // A box with corners (x1, y1) and (x2, y2), both included; filled or as
+    // a one-pixel outline.
+    void LineBox(Single x1, Single y1, Single x2, Single y2, Long colour, bool filled = true);
+    void PSet(Single x, Single y, Long colour);
+    // Colour of a pixel of the image, -1 outside it.
+    Long Point(Single x, Single y) const;
+    // Text at the cursor in ForeColor, its top at CurrentY; then the cursor
+    // goes to the start of the next line.
+    void Print(const QString& text);
+
+    Single CurrentX() const;
+    void setCurrentX(Single x);
+    Single CurrentY() const;
+    void setCurrentY(Single y);
+
+    Long BackColor() const;
+    // Refills the image with the new colour, as the classic runtime does.
+    void setBackColor(Long colour);
+    Long ForeColor() const;
+    void setForeColor(Long colour);
+
+    // The background picture; setting it redraws the image from it.
+    void setPicture(const Picture& picture);
+    // The persistent image as it is now.
+    Picture Image() const;
+
+    // Measure text in this surface's font (pixels).
+    Single TextWidth(const QString& text) const;
+    Single TextHeight(const QString& text) const;
+
+    detail::SurfaceImage& surfaceImage() const { return *image_; }
+
+protected:
+    explicit Drawable(QWidget* target);
+    std::unique_ptr<detail::SurfaceImage> image_;
+};
+
+}  // namespace forms

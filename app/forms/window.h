@@ -1,0 +1,121 @@
+// A top-level window. Its Left, Top, Width and Height are twips (15 to the
+// pixel) of the outer rectangle, frame included; inside, everything is
+// pixels. A window is loaded (Initialize, then Load) when one of its
+// properties is first used or when it is first shown.
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+#include "app/forms/controls.h"
+#include "app/forms/event.h"
+#include "app/forms/picture.h"
+#include "app/forms/surface.h"
+#include "app/forms/types.h"
+
+class QWidget;
+
+namespace forms {
+
+class Menu;
+namespace detail {
+class FormWidget;
+}
+
+inline constexpr int TwipsPerPixel = 15;
+
+struct WindowStyle {
+    bool titleBar = true;       // false: no caption, no control box, no frame of its own
+    bool resizable = true;      // a sizable frame with minimise and maximise buttons
+    bool inTaskbar = true;
+};
+
+class Window : public Drawable {
+public:
+    explicit Window(WindowStyle style = {});
+    ~Window() override;
+
+    // Loads the window if it is not loaded yet: Initialize, then Load.
+    void ensureLoaded();
+    bool isLoaded() const { return loaded_; }
+
+    Single Left();
+    void setLeft(Single twips);
+    Single Top();
+    void setTop(Single twips);
+    Single Width();
+    void setWidth(Single twips);
+    Single Height();
+    void setHeight(Single twips);
+    // Client size in pixels; zero while minimised.
+    Single ScaleWidth();
+    Single ScaleHeight();
+
+    QString Caption();
+    void setCaption(const QString& caption);
+    bool Visible();
+    void setVisible(bool visible);
+    // 0 normal, 1 minimised, 2 maximised; other values are refused.
+    Int16 WindowState();
+    void setWindowState(int state);
+    Picture Icon();
+    void setIcon(const Picture& icon);
+
+    // The client size the window is designed with, before it is loaded.
+    void setDesignSize(int clientWidth, int clientHeight);
+
+    void Show();
+    void Hide() { setVisible(false); }
+    void SetFocus();
+    // Shows a menu of this window at the pointer and waits until it closes;
+    // the chosen item's Click runs before this returns.
+    void PopupMenu(Menu& menu);
+    // Hides the window and raises Unload. When no window is loaded any more,
+    // the program ends.
+    void Unload();
+
+    // The frame the platform reports around the client area, in pixels.
+    struct Frame {
+        int left = 0, top = 0, right = 0, bottom = 0;
+    };
+    Frame frame() const;
+
+    Event<> Initialize;
+    Event<> Load;
+    Event<> Resize;
+    Event<> UnloadEvent;  // raised by Unload() and by the window manager's close
+    Event<> GotFocus;   // the window became the active one
+    Event<> LostFocus;  // the window stopped being the active one
+    MouseEvent MouseDown;
+    MouseEvent MouseUp;
+    MouseEvent MouseMove;
+    Event<> Click;
+
+    QWidget* widget() const;
+    detail::FormWidget& formWidget() const { return *widget_; }
+
+    // Called by the window's Qt widget.
+    void platformResized();
+    void platformStateChanged();
+    void platformClose();
+
+private:
+    void applyOuterSize(int outerW, int outerH);
+    void notifyResizeIfChanged();
+
+    detail::FormWidget* widget_;  // owned (deleted in the destructor)
+    WindowStyle style_;
+    bool loaded_ = false;
+    bool loading_ = false;
+    int state_ = 0;
+    int lastW_ = -1, lastH_ = -1, lastState_ = 0;
+    // Outer size asked for while the frame was not yet known, applied again
+    // once the platform reports it, so that the outer size is what was asked.
+    int wantOuterW_ = -1, wantOuterH_ = -1;
+    bool frameKnown_ = false;
+    Frame lastFrame_;
+    Picture icon_;
+};
+
+}  // namespace forms

@@ -1,0 +1,49 @@
+// The state that all windows share, read and written directly, and the
+// program's first procedure.
+#pragma once
+
+#include <QString>
+
+#include "app/forms/types.h"
+
+// The nine colours of a design, named by the keys of a design file.
+struct DesignColours {
+    forms::Long bordercolorlight = 0;
+    forms::Long bordercolordark = 0;
+    forms::Long backcolor = 0;
+    forms::Long drawcolor = 0;
+    forms::Long ppfontcolor = 0;
+    forms::Long ppselcolor = 0;
+    forms::Long ppselfontcolor = 0;
+    forms::Long pptitlebackcolor = 0;
+    forms::Long pptitlefontcolor = 0;
+
+    // ppfontcolor and ppselfontcolor as the pair 0 and 1.
+    forms::Long& ppfont(int index) { return index == 0 ? ppfontcolor : ppselfontcolor; }
+
+    friend bool operator==(const DesignColours&, const DesignColours&) = default;
+};
+
+struct KeySetRecord {
+    forms::Int16 Key1;
+    forms::Int16 Key2;
+    forms::Int16 Key3;
+    forms::Int16 Key4;
+};
+
+inline DesignColours Design;
+inline KeySetRecord KeySet;
+inline QString ButtonCaption;
+inline QString CrLf;
+inline QString DesignPath;
+inline bool PaletteDeactivated = false;
+inline forms::Int16 PopupMode;
+
+// The blue-on-black design the program starts with.
+DesignColours DefaultDesign();
+
+// The program's own start: design, splash, windows, settings, colours.
+void Main();
+
+// Back to the values at start, for tests that run the program many times.
+void ResetModule1();

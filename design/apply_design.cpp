@@ -1,0 +1,81 @@
+#include "design/apply_design.h"
+
+#include <cmath>
+
+#include "app/form2.h"
+#include "app/module1.h"
+#include "app/windows.h"
+#include "design/bevel.h"
+#include "drawing/form1.h"
+#include "popup/form3.h"
+
+void ApplyDesign() {
+    Form1& f1 = form1();
+    f1.setBackColor(Design.backcolor);
+    f1.Picture1.setBackColor(Design.backcolor);
+    f1.Command1.setBackColor(Design.backcolor);
+    f1.Command1.setForeColor(Design.drawcolor);
+    for (int i = 1; i <= 4; ++i) {
+        f1.Label1(i).setBackColor(Design.backcolor);
+        f1.Label1(i).setForeColor(Design.drawcolor);
+        f1.Text1(i).setBackColor(Design.backcolor);
+        f1.Text1(i).setForeColor(Design.drawcolor);
+    }
+    f1.LFKey.setForeColor(Design.drawcolor);
+    DrawBevel(f1.Picture1, Design.bordercolorlight, Design.bordercolordark, QString(), 0);
+    DrawBevel(f1.Command1, Design.bordercolordark, Design.bordercolorlight, ButtonCaption, 0);
+    TintIcon();
+
+    Form2& f2 = form2();
+    f2.setBackColor(Design.backcolor);
+    f2.Picture1.setBackColor(Design.backcolor);
+    f2.Picture2.setBackColor(Design.backcolor);
+    f2.Picture3.setBackColor(Design.backcolor);
+    DrawBevel(f2.Picture1, Design.bordercolorlight, Design.bordercolordark, QString(), 0);
+    DrawBevel(f2.Picture2, Design.bordercolorlight, Design.bordercolordark, QString(), 0);
+    DrawBevel(f2.Picture3, Design.bordercolorlight, Design.bordercolordark, QString(), 0);
+    DrawColorPalette(0);
+
+    Form3& f3 = form3();
+    f3.setBackColor(Design.backcolor);
+    f3.PpTitle.setBackColor(Design.pptitlebackcolor);
+    f3.PpTitle.setForeColor(Design.pptitlefontcolor);
+    for (int i = 0; i <= 6; ++i) {
+        f3.Label1(i).setBackColor(Design.backcolor);
+        f3.Label1(i).setForeColor(Design.ppfontcolor);
+    }
+    for (int item : {3, 5, 6}) DrawPopupSeparator(forms::CInt(double(f3.Label1(item).Top()) - 8));
+}
+
+void TintIcon() {
+    Form1& f1 = form1();
+    forms::PictureBox& icon = f1.Picture2;
+    icon.setPicture(f1.Icon());
+    const int columns = forms::CInt(double(icon.Width()) - 1);
+    for (int x = 0; x <= columns; ++x) {
+        const int rows = forms::CInt(double(icon.Height()) - 1);
+        for (int y = 0; y <= rows; ++y) {
+            if (icon.Point(x, y) == 0xFF0000) icon.PSet(x, y, Design.drawcolor);
+            else icon.PSet(x, y, Design.backcolor);
+        }
+    }
+}
+
+void DrawColorPalette(forms::Int16 blue) {
+    forms::PictureBox& palette = form2().Picture1;
+    forms::Int16 x = 3, y = 3, red = 0, green = 0;
+    for (;;) {
+        palette.LineBox(x, y, x + 8, y + 8, forms::RGB(red, green, blue), true);
+        x += 9;
+        if (double(x) / 9 > 9) {
+            x = 3;
+            y += 9;
+        }
+        red += 32;
+        if (red > 256) {
+            red = 0;
+            green += 32;
+            if (green > 256) break;
+        }
+    }
+}

@@ -1,0 +1,53 @@
+// The main window: the canvas, the key boxes, the Start/Stop button, the
+// icon that takes dropped design files, and the key summary.
+#pragma once
+
+#include "app/forms/controlarray.h"
+#include "app/forms/controls.h"
+#include "app/forms/timer.h"
+#include "app/forms/types.h"
+#include "app/forms/window.h"
+
+class Form1 : public forms::Window {
+public:
+    Form1();
+
+    forms::PictureBox Picture2{*this};  // the tinted icon, drop target for design files
+    forms::Timer Timer1;                // the drawing timer
+    forms::ControlArray<forms::TextBox> Text1{*this, 1};
+    forms::PictureBox Command1{*this};  // the Start/Stop button
+    forms::PictureBox Picture1{*this};  // the canvas
+    forms::Label LWidth{*this};         // measures captions for centring; never shown
+    forms::ControlArray<forms::Label> Label1{*this, 1};
+    forms::Label LFKey{*this};          // the key summary
+
+    forms::Int16 Angle1;
+    forms::Int16 Angle2;
+    forms::Int16 CenterX;
+    forms::Int16 CenterY;
+    forms::Int16 PenX;
+    forms::Int16 PenY;
+    forms::Int16 HoverKey;
+    bool LaidOut = false;
+
+    // drawing/form1.cpp
+    void Form_Load();
+    void Command1_MouseDown(forms::Int16 button, forms::Int16 shift, forms::Single x, forms::Single y);
+    void Command1_MouseUp(forms::Int16 button, forms::Int16 shift, forms::Single x, forms::Single y);
+    void Timer1_Timer();
+    // drawing/layout.cpp
+    void Form_Resize();
+    // drawing/interactions.cpp
+    void Text1_MouseMove(forms::Int16 index, forms::Int16 button, forms::Int16 shift, forms::Single x,
+                         forms::Single y);
+    void LFKey_Click();
+    void LFKey_MouseMove(forms::Int16 button, forms::Int16 shift, forms::Single x, forms::Single y);
+    void Form_MouseMove(forms::Int16 button, forms::Int16 shift, forms::Single x, forms::Single y);
+    void Picture1_MouseMove(forms::Int16 button, forms::Int16 shift, forms::Single x, forms::Single y);
+    void Picture2_OLEDragDrop(const forms::DropData& data);
+    void Picture2_Click();
+    void Picture1_GotFocus();
+    void Form_Unload();
+    // popup/form1_popup.cpp: the canvas's right-button release opens the popup
+    void Picture1_MouseUp(forms::Int16 button, forms::Int16 shift, forms::Single x, forms::Single y);
+};

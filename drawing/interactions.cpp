@@ -1,0 +1,68 @@
+#include "app/form2.h"
+#include "app/forms/runtime.h"
+#include "app/module1.h"
+#include "app/windows.h"
+#include "drawing/form1.h"
+#include "storage/design_file.h"
+#include "storage/settings_file.h"
+
+using forms::Int16;
+using forms::Single;
+
+namespace {
+const QString kCopied = QStringLiteral("この Vireta Key をｺﾋﾟｰしました。");
+}
+
+void Form1::Text1_MouseMove(Int16 index, Int16, Int16, Single, Single) {
+    if (index == HoverKey) return;
+    forms::TextBox& box = Text1(index);
+    box.setSelStart(0);
+    box.setSelLength(int(box.Text().size()));
+    box.SetFocus();
+    HoverKey = index;
+}
+
+void Form1::LFKey_Click() {
+    forms::Clipboard::Clear();
+    forms::Clipboard::SetText(LFKey.Caption());
+    forms::MsgBox(QStringLiteral("[ ") + LFKey.Caption() + QStringLiteral(" ]") + forms::Chr(13) + kCopied,
+                  forms::MsgIcon::Information, Caption());
+}
+
+void Form1::LFKey_MouseMove(Int16, Int16, Single, Single) {
+    if (!LFKey.FontUnderline()) LFKey.setFontUnderline(true);
+}
+
+void Form1::Form_MouseMove(Int16, Int16, Single, Single) {
+    if (LFKey.FontUnderline()) LFKey.setFontUnderline(false);
+}
+
+void Form1::Picture1_MouseMove(Int16, Int16, Single, Single) {
+    if (LFKey.FontUnderline()) LFKey.setFontUnderline(false);
+}
+
+void Form1::Picture2_OLEDragDrop(const forms::DropData& data) {
+    // A drop without a file (dragged text) has no design to load.
+    if (data.Files.isEmpty()) return;
+    DesignPath = data.Files.first();
+    LoadDesign(DesignPath);
+}
+
+void Form1::Picture2_Click() {
+    Form2& splash = form2();
+    splash.setWidth(splash.Image1.Width() * 15);
+    splash.setHeight(splash.Image1.Height() * 15);
+    splash.Picture1.setVisible(false);
+    splash.Picture2.setVisible(false);
+    splash.Picture3.setVisible(false);
+    splash.Image1.setVisible(true);
+    splash.setLeft(Width() / 2 + Left() - splash.Width() / 2);
+    splash.setTop(Height() / 2 + Top() - splash.Height() / 2);
+    splash.setVisible(true);
+}
+
+void Form1::Picture1_GotFocus() {
+    if (PaletteDeactivated) form2().setVisible(false);
+}
+
+void Form1::Form_Unload() { SaveSettings(); }

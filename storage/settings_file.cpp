@@ -1,0 +1,82 @@
+#include "storage/settings_file.h"
+
+#include <algorithm>
+
+#include "app/form2.h"
+#include "app/forms/runtime.h"
+#include "app/forms/textfile.h"
+#include "app/module1.h"
+#include "app/windows.h"
+#include "drawing/form1.h"
+#include "popup/form3.h"
+#include "storage/design_file.h"
+#include "storage/textlines.h"
+
+namespace {
+const QString kHeader = QStringLiteral("[vireta settings file]");
+const QString kFailed = QStringLiteral("設定読みとりに失敗しました。");
+
+// A value that the reader would refuse is never written: a window placed
+// beyond 16 bits of twips (a second monitor) would otherwise make every
+// later start fail and forget the design file.
+QString geometryText(forms::Single twips) {
+    return forms::CStr(std::clamp(double(twips), -32768.0, 32767.0));
+}
+}  // namespace
+
+QString SettingsPath() { return forms::App::Path() + QStringLiteral("/settings.ini"); }
+
+void LoadSettings() {
+    Form1& f = form1();
+    try {
+        const QString path = SettingsPath();
+        if (!forms::FileExists(path)) {
+            WriteTextFile(path, kHeader + CrLf + QStringLiteral("left=0") + CrLf + QStringLiteral("top=0") + CrLf +
+                                    QStringLiteral("width=4800") + CrLf + QStringLiteral("height=3000") + CrLf +
+                                    QStringLiteral("design="));
+            f.setTop(forms::Screen::Height() / 2 - f.Height() / 2);
+            f.setLeft(forms::Screen::Width() / 2 - f.Width() / 2);
+            return;
+        }
+        const QString text = ReadTextFile(path);
+        if (forms::LCase(GetField(text, LineSeparator(), 1)) != kHeader) forms::Raise(forms::ErrInvalidCall);
+        const FieldList lines = SplitLines(text);
+        const int count = lines.count();
+        for (int i = 2; i <= count; ++i) {
+            const KeyValue kv = SplitKeyValue(lines.field(i));
+            if (kv.key == QStringLiteral("left")) f.setLeft(forms::CInt(kv.value));
+            else if (kv.key == QStringLiteral("top")) f.setTop(forms::CInt(kv.value));
+            else if (kv.key == QStringLiteral("height")) f.setHeight(forms::CInt(kv.value));
+            else if (kv.key == QStringLiteral("width")) f.setWidth(forms::CInt(kv.value));
+            else if (kv.key == QStringLiteral("windowstate")) f.setWindowState(forms::CInt(kv.value));
+            else if (kv.key == QStringLiteral("design")) {
+                if (!kv.value.isEmpty()) {
+                    DesignPath = kv.value;
+                    LoadDesign(kv.value);
+                }
+            }
+            forms::DoEvents();
+        }
+    } catch (const forms::RuntimeError&) {
+        forms::MsgBox(kFailed, forms::MsgIcon::Exclamation, f.Caption());
+        DesignPath.clear();
+    }
+}
+
+void SaveSettings() {
+    form2().Unload();
+    form3().Unload();
+    Form1& f = form1();
+    const forms::Int16 state = f.WindowState();
+    f.setWindowState(0);
+    const forms::Single left = f.Left();
+    const forms::Single top = f.Top();
+    const forms::Single width = f.Width();
+    const forms::Single height = f.Height();
+    const QString text = kHeader + CrLf + QStringLiteral("left=") + geometryText(left) + CrLf +
+                         QStringLiteral("top=") + geometryText(top) + CrLf + QStringLiteral("width=") +
+                         geometryText(width) + CrLf + QStringLiteral("height=") + geometryText(height) + CrLf +
+                         QStringLiteral("design=") + DesignPath + CrLf + QStringLiteral("windowstate=") +
+                         forms::CStr(state);
+    WriteTextFile(SettingsPath(), text);
+}
