@@ -1,0 +1,192 @@
+#!/usr/bin/env python3
+"""Makes the window icon and the splash picture of Vireta.
+
+Both pictures are drawn the way the program draws a rosette on its canvas,
+so the splash shows a figure a user can reproduce by typing its keys:
+
+* every tick adds Key1 to Angle1 and Key2 to Angle2, and takes 360 off an
+  angle once when it reaches 360;
+* angles become radians with k = 3.14 / 180 (not pi), so a turn is a hair
+  short and the last gap of a figure is a little wider than the others;
+* the pen point is Key3 along Angle1 from the centre, rounded half to even;
+* a one-pixel line goes Key4 further along Angle2.
+
+Only two colours appear, pure blue on black, with no blending: the program
+tints the icon by replacing its blue, and the splash sits on a black window.
+
+Standard library only, so the pictures can be rebuilt anywhere with
+`python3 resources/generate.py`. Run it again and the files come out byte
+for byte the same.
+"""
+
+import math
+import os
+import struct
+import sys
+import zlib
+
+BLUE = (0, 0, 255)
+BLACK = (0, 0, 0)
+K = 3.14 / 180
+
+
+def to_single(value):
+    """The value as the program holds a line's far end: single precision."""
+    return struct.unpack("<f", struct.pack("<f", value))[0]
+
+
+class Canvas:
+    """A picture of RGB pixels, all black at first."""
+
+    def __init__(self, width, height):
+        self.width = width
+        self.height = height
+        self.rows = [[BLACK] * width for _ in range(height)]
+
+    def pset(self, x, y, colour=BLUE):
+        # Off-picture points are dropped, as a surface clips its drawing.
+        if 0 <= x < self.width and 0 <= y < self.height:
+            self.rows[y][x] = colour
+
+    def line(self, x1, y1, x2, y2, colour=BLUE):
+        """A one-pixel line between two integer points, both ends drawn."""
+        dx, dy = abs(x2 - x1), -abs(y2 - y1)
+        sx = 1 if x1 < x2 else -1
+        sy = 1 if y1 < y2 else -1
+        err = dx + dy
+        while True:
+            self.pset(x1, y1, colour)
+            if x1 == x2 and y1 == y2:
+                return
+            e2 = 2 * err
+            if e2 >= dy:
+                err += dy
+                x1 += sx
+            if e2 <= dx:
+                err += dx
+                y1 += sy
+
+    def png(self):
+        """The picture as a PNG file: 8-bit RGB, no alpha, no interlace."""
+
+        def chunk(kind, data):
+            body = kind + data
+            return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+
+        raw = bytearray()
+        for row in self.rows:
+            raw.append(0)  # filter type None: the rows are flat colour anyway
+            for pixel in row:
+                raw.extend(pixel)
+        header = struct.pack(">IIBBBBB", self.width, self.height, 8, 2, 0, 0, 0)
+        return (
+            b"\x89PNG\r\n\x1a\n"
+            + chunk(b"IHDR", header)
+            + chunk(b"IDAT", zlib.compress(bytes(raw), 9))
+            + chunk(b"IEND", b"")
+        )
+
+
+def rosette_lines(keys, center_x, center_y):
+    """The lines of one full run, from the start until both angles come back.
+
+    The angles start at 0, as in a fresh program; a figure is complete when
+    the pair of angles repeats, since from there on every line is a repeat.
+    """
+    key1, key2, key3, key4 = keys
+    angle1 = angle2 = 0
+    seen = set()
+    lines = []
+    while (angle1, angle2) not in seen:
+        seen.add((angle1, angle2))
+        angle1 += key1
+        angle2 += key2
+        if angle1 >= 360:
+            angle1 -= 360
+        if angle2 >= 360:
+            angle2 -= 360
+        pen_x = round(key3 * math.cos(angle1 * K) + center_x)
+        pen_y = round(key3 * math.sin(angle1 * K) + center_y)
+        x2 = to_single(key4 * math.cos(angle2 * K) + pen_x)
+        y2 = to_single(key4 * math.sin(angle2 * K) + pen_y)
+        lines.append((pen_x, pen_y, round(x2), round(y2)))
+    return lines
+
+
+def draw_rosette(canvas, keys, center_x, center_y):
+    for x1, y1, x2, y2 in rosette_lines(keys, center_x, center_y):
+        canvas.line(x1, y1, x2, y2)
+
+
+# A 5 by 7 pixel alphabet, just the letters the splash needs.
+GLYPHS = {
+    "V": ["X...X", "X...X", "X...X", "X...X", ".X.X.", ".X.X.", "..X.."],
+    "I": [".XXX.", "..X..", "..X..", "..X..", "..X..", "..X..", ".XXX."],
+    "R": ["XXXX.", "X...X", "X...X", "XXXX.", "X.X..", "X..X.", "X...X"],
+    "E": ["XXXXX", "X....", "X....", "XXXX.", "X....", "X....", "XXXXX"],
+    "T": ["XXXXX", "..X..", "..X..", "..X..", "..X..", "..X..", "..X.."],
+    "A": [".XXX.", "X...X", "X...X", "XXXXX", "X...X", "X...X", "X...X"],
+    " ": ["....."] * 7,
+}
+GLYPH_WIDTH, GLYPH_HEIGHT, GLYPH_GAP = 5, 7, 3
+
+
+def text_width(text):
+    return len(text) * (GLYPH_WIDTH + GLYPH_GAP) - GLYPH_GAP
+
+
+def draw_text(canvas, text, left, top):
+    for n, letter in enumerate(text):
+        x0 = left + n * (GLYPH_WIDTH + GLYPH_GAP)
+        for dy, row in enumerate(GLYPHS[letter]):
+            for dx, cell in enumerate(row):
+                if cell == "X":
+                    canvas.pset(x0 + dx, top + dy)
+
+
+# The splash rosette: Key1 3 and Key2 7 run 360 ticks, winding the pen point
+# three times round a circle of 72 while each line turns seven times.
+SPLASH_KEYS = (3, 7, 72, 55)
+SPLASH_SIZE = (287, 317)
+SPLASH_TITLE = "VIRETA"
+# The icon: at 32 pixels a dense figure turns into a blot, so a tight pen
+# circle with long rays that reads as a small sun.
+ICON_KEYS = (10, 130, 4, 10)
+ICON_SIZE = (32, 32)
+
+
+def make_splash():
+    width, height = SPLASH_SIZE
+    canvas = Canvas(width, height)
+    # A frame inside the edge, then the figure centred in the square above
+    # the title so the picture reads as a card.
+    canvas.line(2, 2, width - 3, 2)
+    canvas.line(width - 3, 2, width - 3, height - 3)
+    canvas.line(width - 3, height - 3, 2, height - 3)
+    canvas.line(2, height - 3, 2, 2)
+    center_x = width // 2
+    center_y = width // 2
+    draw_rosette(canvas, SPLASH_KEYS, center_x, center_y)
+    title_top = height - 3 - (height - width) // 2 - GLYPH_HEIGHT // 2 - 1
+    draw_text(canvas, SPLASH_TITLE, (width - text_width(SPLASH_TITLE)) // 2, title_top)
+    return canvas
+
+
+def make_icon():
+    width, height = ICON_SIZE
+    canvas = Canvas(width, height)
+    draw_rosette(canvas, ICON_KEYS, width // 2, height // 2)
+    return canvas
+
+
+def main(argv):
+    folder = argv[1] if len(argv) > 1 else os.path.dirname(os.path.abspath(__file__))
+    for name, canvas in (("icon.png", make_icon()), ("splash.png", make_splash())):
+        path = os.path.join(folder, name)
+        with open(path, "wb") as out:
+            out.write(canvas.png())
+        print(f"{path}: {canvas.width}x{canvas.height}")
+
+
+if __name__ == "__main__":
+    main(sys.argv)
