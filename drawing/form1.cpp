@@ -21,7 +21,7 @@ const QString kInitialSummary = QStringLiteral("Key1 : 0   Key2 : 0   Key3 : 0  
 
 Form1::Form1() : forms::Window(forms::WindowStyle{}) {
     // Design-time properties; the layout places everything else.
-    setCaption(QStringLiteral("Form1"));
+    setDesignCaption(QStringLiteral("Form1"));
     setDesignSize(312, 213);
     setIcon(forms::Picture::FromResource(QStringLiteral("icon.png")));
 

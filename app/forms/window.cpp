@@ -256,6 +256,8 @@ void Window::setDesignSize(int clientWidth, int clientHeight) {
     widget_->resize(std::max(1, clientWidth), std::max(1, clientHeight));
 }
 
+void Window::setDesignCaption(const QString& caption) { widget_->setWindowTitle(caption); }
+
 void Window::Show() {
     ensureLoaded();
     if (lastW_ < 0) {

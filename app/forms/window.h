@@ -62,8 +62,10 @@ public:
     Picture Icon();
     void setIcon(const Picture& icon);
 
-    // The client size the window is designed with, before it is loaded.
+    // Design-time properties: set in the window's constructor, they do not
+    // load it, as the ordinary property setters do.
     void setDesignSize(int clientWidth, int clientHeight);
+    void setDesignCaption(const QString& caption);
 
     void Show();
     void Hide() { setVisible(false); }
