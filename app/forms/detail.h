@@ -53,6 +53,10 @@ public:
     void flush();
     void paint(QPainter& painter, const QRect& exposed) const;
 
+private:
+    QWidget* target_;
+
+public:
     Long back = 0xFFFFFF;
     Long fore = 0x000000;
     double curX = 0, curY = 0;
@@ -60,7 +64,6 @@ public:
     QFont font;
 
 private:
-    QWidget* target_;
     QImage image_;
     QRect dirty_;
     bool queued_ = false;

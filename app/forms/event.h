@@ -8,31 +8,23 @@
 
 namespace forms {
 
-// Thrown by End() when a test has replaced the process exit. It unwinds to
-// the outermost event dispatch (or to the test that called the handler).
+// Thrown by End(): it unwinds the handler that called End to its event
+// dispatch (or to the test that called the handler directly).
 struct EndSignal {};
 
 namespace detail {
-// Depth of nested event dispatch; the outermost level also swallows
-// EndSignal, inner levels let it travel outwards.
-int& dispatchDepth() noexcept;
 void noteEscapedError() noexcept;
 }  // namespace detail
 
 // Runs f as an event handler would run: errors it lets escape are dropped.
-// EndSignal (tests only) travels out to the outermost dispatch, so that the
-// code after a nested event, as after End itself, does not run.
+// EndSignal stops here too: an exception must never travel through Qt's
+// event delivery, even from an event raised inside another handler.
 template <class F>
-void Dispatch(F&& f) {
-    struct Depth {
-        int& d = detail::dispatchDepth();
-        Depth() { ++d; }
-        ~Depth() { --d; }
-    } depth;
+void Dispatch(F&& f) noexcept {
     try {
         std::forward<F>(f)();
     } catch (const EndSignal&) {
-        if (depth.d > 1) throw;
+        // The program is ending; the event loop is told so by End itself.
     } catch (...) {
         detail::noteEscapedError();
     }
@@ -54,7 +46,7 @@ public:
     explicit operator bool() const { return bool(handler_); }
 
     // Raise the event from the runtime: a failure of the handler is dropped.
-    void raise(Args... args) const {
+    void raise(Args... args) const noexcept {
         if (!handler_) return;
         Dispatch([&] { handler_(args...); });
     }

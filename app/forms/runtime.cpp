@@ -17,10 +17,6 @@ static void initResources() { Q_INIT_RESOURCE(resources); }
 namespace forms {
 
 namespace detail {
-int& dispatchDepth() noexcept {
-    static int depth = 0;
-    return depth;
-}
 void noteEscapedError() noexcept {
     // Nothing to do: an error that no guard took ends the handler, and the
     // program goes on with the next event.

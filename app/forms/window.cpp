@@ -268,6 +268,8 @@ void Window::Show() {
         if (state_ == 2) widget_->showMaximized();
         else if (state_ == 1) widget_->showMinimized();
         else widget_->show();
+        // Some platforms know the frame as soon as the window is shown.
+        platformResized();
     }
 }
 
