@@ -1,10 +1,28 @@
 #include "popup/form3.h"
 
-#include "app/forms/runtime.h"
 #include "app/module1.h"
 
 using forms::Int16;
 using forms::Single;
+
+namespace {
+// The window's own texts.
+const QString kTitle = QStringLiteral("Vireta  PopUp  ") + QStringLiteral("1.10");
+const QString kItems[7] = {
+    QStringLiteral("  切り取り(&T)"),  QStringLiteral("  コピー(&C)"),   QStringLiteral("  削除(&D)"),
+    QStringLiteral("  描画開始(&S)"),  QStringLiteral("  描画終了(&E)"), QStringLiteral("  配色(&P)"),
+    QStringLiteral("  Viretaの終了(&X)"),
+};
+
+constexpr int kItemTop = 16;
+constexpr int kItemHeight = 11;
+// 7.5 points is 10 pixels, whose line (ascent, descent and the access
+// letter's underline) is exactly the item's 11 pixels; the platform's usual
+// size would lose the underline at the bottom.
+constexpr Single kItemFontSize = 7.5f;
+constexpr int kUnfoldPassesPerTick = 30;
+constexpr int kBlinkTicks = 7;
+}  // namespace
 
 Form3::Form3() : forms::Window(forms::WindowStyle{false, false, false}) {
     Timer1.setEnabled(false);
@@ -13,9 +31,10 @@ Form3::Form3() : forms::Window(forms::WindowStyle{false, false, false}) {
     PpTitle.setTop(0);
     PpTitle.setAutoSize(true);
     Label1(0).setLeft(0);
-    Label1(0).setTop(16);
+    Label1(0).setTop(kItemTop);
     Label1(0).setWidth(89);
-    Label1(0).setHeight(11);
+    Label1(0).setHeight(kItemHeight);
+    Label1(0).setFontSize(kItemFontSize);
 
     Initialize = [this] { Form_Initialize(); };
     Load = [this] { Form_Load(); };
@@ -28,11 +47,87 @@ Form3::Form3() : forms::Window(forms::WindowStyle{false, false, false}) {
 void Form3::Form_Initialize() { setVisible(false); }
 
 void Form3::Form_Load() {
-    // TODO(popup): items, tops and captions.
+    PpTitle.setCaption(kTitle);
+    // Before the copies are made, so that they take this width.
+    Label1(0).setWidth(PpTitle.Width());
+    for (int i = 1; i <= 6; ++i) {
+        Label1.Load(i);
+        Single top = 0;
+        if (i <= 2) top = Label1(0).Top() + 15 * i;
+        else if (i <= 4) top = Label1(2).Top() + 11 + 15 * (i - 2);
+        else top = Label1(i - 1).Top() + 11 + 15;
+        Label1(i).setTop(top);
+        Label1(i).setVisible(true);
+    }
+    for (int i = 0; i <= 6; ++i) Label1(i).setCaption(kItems[i]);
+    Highlighted = -1;
+    Chosen = -1;
+    // The window's surface is made as large as the open popup: the
+    // separators drawn on it while it is closed then lie on the image that
+    // shows as it unfolds, since shrinking a surface keeps its image.
+    setDesignSize(int(PpTitle.Width()) + 6, int(Label1(6).Top()) + 21);
 }
 
-void Form3::Label1_Click(Int16) {}
-void Form3::Label1_MouseMove(Int16, Int16, Int16, Single, Single) {}
-void Form3::Timer1_Timer() {}
-void Form3::HidePopup() {}
-void Form3::RunPopupCommand() {}
+void Form3::Label1_MouseMove(Int16 index, Int16, Int16, Single, Single) {
+    if (Highlighted == index) return;
+    if (Highlighted != -1) {
+        Label1(Highlighted).setBackColor(Design.backcolor);
+        Label1(Highlighted).setForeColor(Design.ppfontcolor);
+    }
+    Label1(index).setBackColor(Design.ppselcolor);
+    Label1(index).setForeColor(Design.ppselfontcolor);
+    Highlighted = index;
+}
+
+void Form3::Label1_Click(Int16 index) {
+    if (Chosen != -1) return;
+    Chosen = index;
+    PopupMode = 2;
+    Timer1.setInterval(100);
+    Timer1.setEnabled(true);
+}
+
+void Form3::Timer1_Timer() {
+    if (PopupMode == 1) {
+        for (int pass = 0; pass < kUnfoldPassesPerTick; ++pass) {
+            const Single target = (PpTitle.Width() + 6) * 15;
+            if (target > Width()) {
+                setWidth(Width() + 15);
+            } else if (target < Width()) {
+                setWidth(target);
+            } else {
+                setHeight(Height() + 15);
+                const Single full = (Label1(6).Top() + 21) * 15;
+                if (Height() > full) {
+                    Timer1.setEnabled(false);
+                    setHeight(full);
+                    PopupMode = 0;
+                }
+            }
+        }
+    } else if (PopupMode == 2) {
+        BlinkCount = BlinkCount + 1;
+        const bool lit = BlinkCount % 2 == 1;
+        // Black, not the design's background, on the dark ticks: the blink
+        // shows even where the background is light.
+        Label1(Chosen).setBackColor(lit ? Design.ppselcolor : 0);
+        Label1(Chosen).setForeColor(lit ? Design.ppselfontcolor : Design.ppfontcolor);
+        if (BlinkCount == kBlinkTicks) {
+            Timer1.setEnabled(false);
+            RunPopupCommand();
+            HidePopup();
+        }
+    }
+}
+
+void Form3::HidePopup() {
+    Chosen = -1;
+    BlinkCount = 0;
+    PopupMode = 0;
+    Highlighted = -1;
+    setVisible(false);
+    for (int i = 0; i <= 6; ++i) {
+        Label1(i).setBackColor(Design.backcolor);
+        Label1(i).setForeColor(Design.ppfontcolor);
+    }
+}

@@ -1,0 +1,87 @@
+// What the popup's items do, once the chosen item has finished blinking.
+#include "app/form2.h"
+#include "app/forms/runtime.h"
+#include "app/module1.h"
+#include "app/windows.h"
+#include "design/bevel.h"
+#include "drawing/drawing.h"
+#include "drawing/form1.h"
+#include "popup/form3.h"
+
+namespace {
+const QString kCopied = QStringLiteral("Vireta をｺﾋﾟｰしました。");
+
+void ClearCanvas() {
+    Form1& f = form1();
+    DrawBevel(f.Picture1, Design.bordercolorlight, Design.bordercolordark, QString(), 0);
+}
+
+void RepaintStartStop() {
+    Form1& f = form1();
+    DrawBevel(f.Command1, Design.bordercolordark, Design.bordercolorlight, ButtonCaption, 0);
+}
+
+void PutCanvasOnClipboard() {
+    forms::Clipboard::Clear();
+    forms::Clipboard::SetData(form1().Picture1.Image());
+}
+
+void ShowColourEditor() {
+    Form1& f1 = form1();
+    Form2& f2 = form2();
+    f2.setWidth(2850);
+    f2.setHeight(1620);
+    f2.Image1.setVisible(false);
+    f2.Picture1.setVisible(true);
+    f2.Picture2.setVisible(true);
+    f2.Picture3.setVisible(true);
+    f2.setLeft(f1.Left() + f1.Width() / 2 - f2.Width() / 2);
+    f2.setTop(f1.Top() + f1.Height() / 2 - f2.Height() / 2);
+    f2.setVisible(true);
+}
+}  // namespace
+
+void Form3::RunPopupCommand() {
+    try {
+        Form1& f1 = form1();
+        switch (int(Chosen)) {
+            case 0:  // cut: the canvas is cleared only once its picture is safe
+                PutCanvasOnClipboard();
+                ClearCanvas();
+                HidePopup();
+                forms::MsgBox(kCopied, forms::MsgIcon::Information, f1.Caption());
+                break;
+            case 1:  // copy
+                PutCanvasOnClipboard();
+                HidePopup();
+                forms::MsgBox(kCopied, forms::MsgIcon::Information, f1.Caption());
+                break;
+            case 2:  // delete
+                ClearCanvas();
+                break;
+            case 3:  // start drawing
+                if (!f1.Timer1.Enabled()) {
+                    StartDrawing();
+                    RepaintStartStop();
+                }
+                break;
+            case 4:  // end drawing
+                if (f1.Timer1.Enabled()) {
+                    StopDrawing();
+                    RepaintStartStop();
+                }
+                break;
+            case 5:  // colour scheme
+                ShowColourEditor();
+                break;
+            case 6:  // exit: nothing is saved
+                forms::End();
+            default:
+                break;
+        }
+    } catch (const forms::RuntimeError&) {
+        // A clipboard held by another program or a key that does not check
+        // out: the popup just closes.
+    }
+    HidePopup();
+}
