@@ -27,7 +27,9 @@ QString GetField(const QString& text, const QString& separator, forms::Long inde
     qsizetype count = 0;
     qsizetype start = 1;
     for (qsizetype p = 1; p <= length + 1; ++p) {
-        if (p - 1 + width > length || view.sliced(p - 1, width) != separator) continue;
+        if (p - 1 + width > length) break;  // too near the end for a match
+        if (width > 0 && view[p - 1] != separator[0]) continue;
+        if (view.sliced(p - 1, width) != separator) continue;
         ++count;
         if (count == index) return text.mid(start - 1, std::max<qsizetype>(0, p - start));
         start = p + width;

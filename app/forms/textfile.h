@@ -46,7 +46,6 @@ private:
     std::unique_ptr<QFile> file_;
     QByteArray buffer_;
     qsizetype pos_ = 0;
-    bool first_ = true;  // nothing read yet: a byte order mark may follow
 };
 
 // A file opened for writing. Nothing reaches the path until close(): the

@@ -131,8 +131,15 @@ TEST_F(TextFiles, AFileThatMayNotBeReadFails) {
     EXPECT_EQ(errorOf([&] { forms::TextInputFile f(path); }), forms::ErrPermissionDenied);
 }
 
-TEST_F(TextFiles, AFolderThatMayNotBeWrittenFails) {
-    if (geteuid() == 0) GTEST_SKIP() << "root may write any folder";
+TEST_F(TextFiles, WhatMayNotBeWrittenFailsAndStaysAsItWas) {
+    if (geteuid() == 0) GTEST_SKIP() << "root may write anything";
+    // A read-only file in a folder that may be written: replacing it by a
+    // rename would work, but it must be refused as writing it would be.
+    const QString readOnly = dir.write(QStringLiteral("read-only.ini"), "old\r\n");
+    ASSERT_TRUE(QFile::setPermissions(readOnly, QFileDevice::ReadOwner));
+    EXPECT_EQ(errorOf([&] { forms::TextOutputFile f(readOnly); }), forms::ErrPermissionDenied);
+    EXPECT_EQ(dir.read(QStringLiteral("read-only.ini")), QByteArray("old\r\n"));
+
     const QString folder = dir.mkdir(QStringLiteral("locked"));
     ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     EXPECT_EQ(errorOf([&] { forms::TextOutputFile f(folder + QStringLiteral("/new.txt")); }),

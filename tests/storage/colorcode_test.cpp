@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "app/forms/types.h"
 
 namespace {
@@ -11,12 +13,16 @@ struct GoodCode {
     forms::Long colour;
 };
 
+void PrintTo(const GoodCode& c, std::ostream* os) {
+    *os << '"' << QString::fromUtf16(c.code).toStdString() << "\" is 0x" << std::hex << c.colour;
+}
+
 class ColorCodeReads : public ::testing::TestWithParam<GoodCode> {};
 
 TEST_P(ColorCodeReads, GivesTheColour) {
     const GoodCode& c = GetParam();
     const QString code = QString::fromUtf16(c.code);
-    EXPECT_EQ(ParseColorCode(code), c.colour) << code.toStdString();
+    EXPECT_EQ(ParseColorCode(code), c.colour);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <ostream>
 #include <random>
+#include <string>
 
 #include "app/forms/textfile.h"
 #include "app/forms/types.h"
@@ -34,20 +36,36 @@ QString repeated(const QString& piece, int times) {
     return text;
 }
 
+// Line ends spelt out, so that a case reads in a test name and a message.
+std::string visible(const char* text) {
+    std::string out;
+    for (const char* c = text; *c; ++c) {
+        if (*c == '\r')
+            out += "\\r";
+        else if (*c == '\n')
+            out += "\\n";
+        else
+            out += *c;
+    }
+    return '"' + out + '"';
+}
+
 struct FieldCase {
     const char* text;
     const char* separator;
     forms::Long index;
     const char* expected;
 };
+void PrintTo(const FieldCase& c, std::ostream* os) {
+    *os << visible(c.text) << " on " << visible(c.separator) << " #" << c.index << " is " << visible(c.expected);
+}
 
 class GetFieldTest : public ::testing::TestWithParam<FieldCase> {};
 
 TEST_P(GetFieldTest, PicksTheField) {
     const FieldCase& c = GetParam();
     EXPECT_EQ(GetField(QString::fromLatin1(c.text), QString::fromLatin1(c.separator), c.index),
-              QString::fromLatin1(c.expected))
-        << "text " << QString::fromLatin1(c.text).toStdString() << " index " << c.index;
+              QString::fromLatin1(c.expected));
 }
 
 constexpr forms::Long MinLong = std::numeric_limits<forms::Long>::min();
@@ -87,12 +105,13 @@ struct CountCase {
     const char* text;
     int lines;
 };
+void PrintTo(const CountCase& c, std::ostream* os) { *os << visible(c.text) << " has " << c.lines; }
 
 class CountLinesTest : public ::testing::TestWithParam<CountCase> {};
 
 TEST_P(CountLinesTest, CountsCrLfPairsPlusOne) {
     const CountCase& c = GetParam();
-    EXPECT_EQ(int(CountLines(QString::fromLatin1(c.text))), c.lines) << QString::fromLatin1(c.text).toStdString();
+    EXPECT_EQ(int(CountLines(QString::fromLatin1(c.text))), c.lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, CountLinesTest,
