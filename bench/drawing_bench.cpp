@@ -153,7 +153,8 @@ double idleShare(double seconds) {
 // Instructions per tick of one mode, from a child run under callgrind that
 // collects only while drawing.
 double instructionsPerTick(const char* self, const char* mode, int ticks) {
-    const QString out = QStringLiteral("/tmp/vireta-callgrind-%1-%2.out").arg(mode).arg(QCoreApplication::applicationPid());
+    const QString out =
+        QDir::temp().filePath(QStringLiteral("vireta-callgrind-%1-%2.out").arg(mode).arg(QCoreApplication::applicationPid()));
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p.start(QStringLiteral("valgrind"), {QStringLiteral("--tool=callgrind"), QStringLiteral("--collect-atstart=no"),
