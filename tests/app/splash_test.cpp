@@ -1,0 +1,80 @@
+// The splash side of Form2: dismissed by any button, shown again from the
+// icon centred on the main window, hidden by the canvas's focus only once
+// the editor's palette has lost the focus.
+#include <gtest/gtest.h>
+
+#include "app/form2.h"
+#include "app/module1.h"
+#include "app/windows.h"
+#include "drawing/form1.h"
+#include "tests/support/program_fixture.h"
+
+namespace {
+
+class SplashTest : public testsupport::ProgramTest {};
+
+TEST_F(SplashTest, AnyButtonDismissesTheSplashAndRevealsTheMainWindow) {
+    for (int button : {1, 2, 4}) {
+        SCOPED_TRACE(button);
+        TearDown();
+        SetUp();
+        startProgram();
+        ASSERT_TRUE(form2().Visible());
+        press(form2().Image1, 10, 10, button);
+        EXPECT_FALSE(form2().Visible());
+        EXPECT_TRUE(form1().Visible());
+    }
+}
+
+TEST_F(SplashTest, SplashIsCentredOnTheScreenAtStart) {
+    startProgram();
+    Form2& s = form2();
+    EXPECT_NEAR(s.Left() + s.Width() / 2, forms::Screen::Width() / 2, 15);
+    EXPECT_NEAR(s.Top() + s.Height() / 2, forms::Screen::Height() / 2, 15);
+    EXPECT_TRUE(s.Image1.Visible());
+}
+
+TEST_F(SplashTest, IconShowsTheSplashAgainCentredOnTheMainWindow) {
+    startProgram();
+    press(form2().Image1, 10, 10);
+    Form1& f = form1();
+    f.setLeft(1500);
+    f.setTop(900);
+    f.setWidth(9000);
+    // As if the editor had been open: its surfaces showing, another size.
+    Form2& s = form2();
+    s.Image1.setVisible(false);
+    s.Picture1.setVisible(true);
+    s.setWidth(2850);
+    s.setHeight(1620);
+
+    click(f.Picture2, 5, 5);
+    EXPECT_TRUE(s.Visible());
+    EXPECT_EQ(s.Width(), 287 * 15);
+    EXPECT_EQ(s.Height(), 317 * 15);
+    EXPECT_TRUE(s.Image1.Visible());
+    EXPECT_FALSE(s.Picture1.Visible());
+    EXPECT_FALSE(s.Picture2.Visible());
+    EXPECT_FALSE(s.Picture3.Visible());
+    EXPECT_NEAR(s.Left(), f.Width() / 2 + f.Left() - s.Width() / 2, 15);
+    EXPECT_NEAR(s.Top(), f.Height() / 2 + f.Top() - s.Height() / 2, 15);
+
+    // A second click on the re-shown splash hides it; the main window stays.
+    press(s.Image1, 10, 10);
+    EXPECT_FALSE(s.Visible());
+    EXPECT_TRUE(f.Visible());
+}
+
+TEST_F(SplashTest, CanvasFocusHidesTheSplashOnlyAfterThePaletteLostTheFocus) {
+    startProgram();
+    press(form2().Image1, 10, 10);
+    click(form1().Picture2, 5, 5);
+    ASSERT_TRUE(form2().Visible());
+    form1().Picture1.GotFocus.raise();
+    EXPECT_TRUE(form2().Visible()) << "the palette never had the focus";
+    PaletteDeactivated = true;
+    form1().Picture1.GotFocus.raise();
+    EXPECT_FALSE(form2().Visible());
+}
+
+}  // namespace
