@@ -7,6 +7,7 @@
 #include "app/windows.h"
 #include "design/bevel.h"
 #include "drawing/drawing.h"
+#include "drawing/vireta_key.h"
 
 using forms::Int16;
 using forms::Single;
@@ -90,6 +91,8 @@ void Form1::Form_Load() {
         Text1(i).setVisible(true);
     }
     ButtonCaption = kStart;
+    // A whole Vireta Key pasted into any box fills all four.
+    for (int i = 1; i <= 4; ++i) Text1(i).PasteFilter = [](const QString& text) { return FillKeysFrom(text); };
 }
 
 void Form1::Command1_MouseDown(Int16, Int16, Single, Single) {
