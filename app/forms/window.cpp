@@ -143,44 +143,121 @@ Window::Frame Window::frame() const {
     return lastFrame_;
 }
 
+Window::Rect Window::programGeometry() const {
+    const QRect g = widget_->geometry();
+    Rect r{g.x(), g.y(), g.width(), g.height()};
+    if (placedPos_) {
+        r.x = asked_.x;
+        r.y = asked_.y;
+    }
+    if (placedSize_) {
+        r.w = asked_.w;
+        r.h = asked_.h;
+    }
+    return r;
+}
+
+void Window::setProgramGeometry(const Rect& r) {
+    const Rect last = programGeometry();
+    placedPos_ = placedPos_ || r.x != last.x || r.y != last.y;
+    placedSize_ = placedSize_ || r.w != last.w || r.h != last.h;
+    asked_ = r;
+    if (!placedPos_) {
+        // Never placed by the program: the platform places it.
+        widget_->resize(r.w, r.h);
+        return;
+    }
+    const QRect lastRect(last.x, last.y, last.w, last.h);
+    const QRect wanted(r.x, r.y, r.w, r.h);
+    // Qt sends nothing for a geometry equal to its record; when that record
+    // is a late report, the platform still has the last request, so that
+    // goes out again first.
+    if (widget_->geometry() == wanted && lastRect != wanted) widget_->setGeometry(lastRect);
+    if (widget_->geometry() != wanted) widget_->setGeometry(wanted);
+}
+
 Single Window::Left() {
     ensureLoaded();
+    if (restoring_.pending) {
+        const Frame f = restoredFrame();
+        return Single((restoring_.x - f.left) * TwipsPerPixel);
+    }
+    if (ownsGeometry()) return Single(programGeometry().x * TwipsPerPixel);
     return Single(widget_->frameGeometry().x() * TwipsPerPixel);
 }
 void Window::setLeft(Single twips) {
     ensureLoaded();
+    settleRestore();
+    if (ownsGeometry()) {
+        Rect r = programGeometry();
+        r.x = toPixel(twips / TwipsPerPixel);
+        setProgramGeometry(r);
+        return;
+    }
     widget_->move(toPixel(twips / TwipsPerPixel), widget_->frameGeometry().y());
 }
 Single Window::Top() {
     ensureLoaded();
+    if (restoring_.pending) {
+        const Frame f = restoredFrame();
+        return Single((restoring_.y - f.top) * TwipsPerPixel);
+    }
+    if (ownsGeometry()) return Single(programGeometry().y * TwipsPerPixel);
     return Single(widget_->frameGeometry().y() * TwipsPerPixel);
 }
 void Window::setTop(Single twips) {
     ensureLoaded();
+    settleRestore();
+    if (ownsGeometry()) {
+        Rect r = programGeometry();
+        r.y = toPixel(twips / TwipsPerPixel);
+        setProgramGeometry(r);
+        return;
+    }
     widget_->move(widget_->frameGeometry().x(), toPixel(twips / TwipsPerPixel));
 }
 
 Single Window::Width() {
     ensureLoaded();
+    if (restoring_.pending) {
+        const Frame f = restoredFrame();
+        return Single((restoring_.w + f.left + f.right) * TwipsPerPixel);
+    }
+    if (ownsGeometry()) return Single(programGeometry().w * TwipsPerPixel);
     Frame f = frame();
     return Single((widget_->width() + f.left + f.right) * TwipsPerPixel);
 }
 Single Window::Height() {
     ensureLoaded();
+    if (restoring_.pending) {
+        const Frame f = restoredFrame();
+        return Single((restoring_.h + f.top + f.bottom) * TwipsPerPixel);
+    }
+    if (ownsGeometry()) return Single(programGeometry().h * TwipsPerPixel);
     Frame f = frame();
     return Single((widget_->height() + f.top + f.bottom) * TwipsPerPixel);
 }
 
 void Window::setWidth(Single twips) {
     ensureLoaded();
+    settleRestore();
     int outer = std::max(1, toPixel(twips / TwipsPerPixel));
+    if (ownsGeometry()) {
+        applyOuterSize(outer, programGeometry().h);
+        return;
+    }
     Frame f = frame();
     if (!frameKnown_) wantOuterW_ = outer;
     applyOuterSize(outer, widget_->height() + f.top + f.bottom);
 }
 void Window::setHeight(Single twips) {
     ensureLoaded();
+    settleRestore();
     int outer = std::max(1, toPixel(twips / TwipsPerPixel));
+    if (ownsGeometry()) {
+        applyOuterSize(programGeometry().w, outer);
+        return;
+    }
     Frame f = frame();
     if (!frameKnown_) wantOuterH_ = outer;
     applyOuterSize(widget_->width() + f.left + f.right, outer);
@@ -195,17 +272,26 @@ void Window::applyOuterSize(int outerW, int outerH) {
         // restored one, as the classic runtime refuses such a change.
         Raise(384, QStringLiteral("A form can't be moved or sized while minimized or maximized"));
     }
-    if (w != widget_->width() || h != widget_->height()) widget_->resize(w, h);
+    if (ownsGeometry()) {
+        Rect r = programGeometry();
+        r.w = w;
+        r.h = h;
+        setProgramGeometry(r);
+    } else if (w != widget_->width() || h != widget_->height()) {
+        widget_->resize(w, h);
+    }
     notifyResizeIfChanged();
 }
 
 Single Window::ScaleWidth() {
     ensureLoaded();
-    return state_ == 1 ? 0.0f : Single(widget_->width());
+    if (state_ == 1) return 0.0f;
+    return Single(ownsGeometry() ? programGeometry().w : widget_->width());
 }
 Single Window::ScaleHeight() {
     ensureLoaded();
-    return state_ == 1 ? 0.0f : Single(widget_->height());
+    if (state_ == 1) return 0.0f;
+    return Single(ownsGeometry() ? programGeometry().h : widget_->height());
 }
 
 QString Window::Caption() {
@@ -237,6 +323,16 @@ Int16 Window::WindowState() {
 void Window::setWindowState(int state) {
     ensureLoaded();
     if (state < 0 || state > 2) Raise(ErrInvalidProperty, QStringLiteral("Invalid property value"));
+    const bool leaving = widget_->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized);
+    if (state == 0 && leaving && widget_->isVisible()) {
+        // Qt's record of the normal rectangle holds only until the state is left.
+        const QRect normal = widget_->normalGeometry();
+        if (normal.isValid() && normal != widget_->geometry())
+            restoring_ = {true, normal.x(), normal.y(), normal.width(), normal.height(), widget_->width(),
+                          widget_->height()};
+    } else if (state != 0) {
+        restoring_.pending = false;
+    }
     state_ = state;
     Qt::WindowStates s = state == 1 ? Qt::WindowMinimized : state == 2 ? Qt::WindowMaximized : Qt::WindowNoState;
     if (widget_->windowState() != s) widget_->setWindowState(s);
@@ -254,6 +350,10 @@ void Window::setIcon(const Picture& icon) {
 
 void Window::setDesignSize(int clientWidth, int clientHeight) {
     widget_->resize(std::max(1, clientWidth), std::max(1, clientHeight));
+    if (placedSize_) {
+        asked_.w = widget_->width();
+        asked_.h = widget_->height();
+    }
 }
 
 void Window::setDesignCaption(const QString& caption) { widget_->setWindowTitle(caption); }
@@ -265,6 +365,10 @@ void Window::Show() {
         notifyResizeIfChanged();
     }
     if (!widget_->isVisible()) {
+        if (ownsGeometry() && placedPos_) {
+            const Rect r = programGeometry();
+            if (widget_->geometry() != QRect(r.x, r.y, r.w, r.h)) widget_->setGeometry(r.x, r.y, r.w, r.h);
+        }
         if (state_ == 2) widget_->showMaximized();
         else if (state_ == 1) widget_->showMinimized();
         else widget_->show();
@@ -323,8 +427,10 @@ void Window::Unload() {
 
 void Window::notifyResizeIfChanged() {
     if (!loaded_ && !loading_) return;
-    int w = state_ == 1 ? 0 : widget_->width();
-    int h = state_ == 1 ? 0 : widget_->height();
+    const Rect g = programGeometry();
+    const bool own = ownsGeometry();
+    int w = state_ == 1 ? 0 : own ? g.w : widget_->width();
+    int h = state_ == 1 ? 0 : own ? g.h : widget_->height();
     if (w == lastW_ && h == lastH_ && state_ == lastState_) return;
     lastW_ = w;
     lastH_ = h;
@@ -332,7 +438,19 @@ void Window::notifyResizeIfChanged() {
     Resize.raise();
 }
 
+void Window::settleRestore() {
+    if (!restoring_.pending) return;
+    // The program places the window itself now: from the restored
+    // rectangle, not from the one the platform has not left yet.
+    restoring_.pending = false;
+    widget_->setGeometry(restoring_.x, restoring_.y, restoring_.w, restoring_.h);
+}
+
 void Window::platformResized() {
+    if (restoring_.pending &&
+        (widget_->width() != restoring_.fromW || widget_->height() != restoring_.fromH ||
+         widget_->geometry() == QRect(restoring_.x, restoring_.y, restoring_.w, restoring_.h)))
+        restoring_.pending = false;
     if (!frameKnown_ && widget_->isVisible()) {
         QRect outer = widget_->frameGeometry();
         QRect inner = widget_->geometry();
@@ -351,12 +469,18 @@ void Window::platformResized() {
         }
     }
     if (frameKnown_) lastFrame_ = frame();
+    if (frameKnown_ && !restoring_.pending && widget_->isVisible() &&
+        !(widget_->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))) {
+        normalFrame_ = lastFrame_;
+        normalFrameKnown_ = true;
+    }
     notifyResizeIfChanged();
 }
 
 void Window::platformStateChanged() {
     Qt::WindowStates s = widget_->windowState();
     int state = s & Qt::WindowMinimized ? 1 : s & Qt::WindowMaximized ? 2 : 0;
+    if (state != 0) restoring_.pending = false;
     if (state != state_) {
         state_ = state;
         notifyResizeIfChanged();

@@ -105,6 +105,20 @@ public:
 private:
     void applyOuterSize(int outerW, int outerH);
     void notifyResizeIfChanged();
+    Frame restoredFrame() const { return normalFrameKnown_ ? normalFrame_ : frame(); }
+    void settleRestore();
+    // A window without a frame is placed and sized by the program alone.
+    // Its geometry is the one the program asked for last: a window manager
+    // answers requests late, and its reports of sizes the window went
+    // through must not undo the program's later requests (a window that
+    // grows a pixel at a time, thirty times a millisecond, is far ahead of
+    // the reports).
+    struct Rect {
+        int x = 0, y = 0, w = 0, h = 0;
+    };
+    bool ownsGeometry() const { return !style_.titleBar; }
+    Rect programGeometry() const;
+    void setProgramGeometry(const Rect& r);
 
     detail::FormWidget* widget_;  // owned (deleted in the destructor)
     WindowStyle style_;
@@ -117,7 +131,22 @@ private:
     int wantOuterW_ = -1, wantOuterH_ = -1;
     bool frameKnown_ = false;
     Frame lastFrame_;
+    // A window leaving the maximised or minimised state is restored by the
+    // platform later than setWindowState returns (a window manager answers
+    // in its own time); until then its geometry reads as the rectangle it
+    // is going to take, in the frame it has in the normal state.
+    struct Restoring {
+        bool pending = false;
+        int x = 0, y = 0, w = 0, h = 0;  // the client area it will take
+        int fromW = 0, fromH = 0;        // the client size it is leaving
+    };
+    Restoring restoring_;
+    Frame normalFrame_;
+    bool normalFrameKnown_ = false;
     Picture icon_;
+    // Which parts of asked_ hold the program's geometry.
+    bool placedPos_ = false, placedSize_ = false;
+    Rect asked_;
 };
 
 }  // namespace forms
