@@ -1,0 +1,135 @@
+// The drawing as a vector picture: the record keeps each different line
+// once, and the SVG made from it, rendered by a real SVG renderer, matches
+// the canvas picture.
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "app/forms/controls.h"
+#include "app/forms/window.h"
+#include "app/module1.h"
+#include "design/bevel.h"
+#include "drawing/line_record.h"
+#include "tests/support/program_fixture.h"
+
+namespace {
+
+TEST(LineRecordTest, KeepsEachDifferentLineOnceInDrawingOrder) {
+    LineRecord r;
+    r.add(1, 2, 3.5f, 4, 0xFF0000);
+    r.add(5, 6, 7, 8, 0xFF0000);
+    r.add(1, 2, 3.5f, 4, 0xFF0000);  // again: not recorded
+    r.add(1, 2, 3.5f, 4, 0x00FF00);  // another colour is another line
+    ASSERT_EQ(r.lines().size(), 3u);
+    EXPECT_EQ(r.lines()[1].x1, 5);
+    EXPECT_EQ(r.lines()[2].colour, 0x00FF00);
+    r.clear();
+    EXPECT_TRUE(r.lines().empty());
+}
+
+TEST(LineRecordTest, ARosetteUpTo360StaysWithinTheBound) {
+    LineRecord r;
+    const double k = 3.14 / 180;
+    int a1 = 0, a2 = 0;
+    // Keys 7 and 11: every angle pair comes round again after 360 ticks.
+    for (int tick = 0; tick < 200000; ++tick) {
+        a1 = (a1 + 7) % 360;
+        a2 = (a2 + 11) % 360;
+        const float px = float(std::nearbyint(50 * std::cos(a1 * k) + 100));
+        const float py = float(std::nearbyint(50 * std::sin(a1 * k) + 100));
+        r.add(px, py, float(30 * std::cos(a2 * k) + px), float(30 * std::sin(a2 * k) + py), 0xFF0000);
+    }
+    EXPECT_EQ(r.lines().size(), 360u);
+    EXPECT_TRUE(r.complete());
+}
+
+TEST(LineRecordTest, PastItsCapacityTheRecordGivesUpWhole) {
+    LineRecord r;
+    for (std::size_t i = 0; i <= LineRecord::kCapacity; ++i) r.add(float(i), 0, 0, 0, 0xFF);
+    EXPECT_FALSE(r.complete());
+    EXPECT_TRUE(r.lines().empty());
+    r.add(1, 1, 2, 2, 0xFF);
+    EXPECT_TRUE(r.lines().empty()) << "stays given up until the canvas is cleared";
+    r.clear();
+    r.add(1, 1, 2, 2, 0xFF);
+    EXPECT_TRUE(r.complete());
+    EXPECT_EQ(r.lines().size(), 1u);
+}
+
+struct Canvas : forms::Window {
+    Canvas() {
+        setDesignSize(260, 220);
+        surface.setWidth(240);
+        surface.setHeight(200);
+    }
+    forms::PictureBox surface{*this};
+};
+
+class SvgTest : public testsupport::ProgramTest {};
+
+// Each pixel of one picture counts as matching when the other has the same
+// colour within one pixel of it.
+double matchShare(const QImage& a, const QImage& b) {
+    long matching = 0, total = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            ++total;
+            const QRgb c = a.pixel(x, y) & 0xFFFFFF;
+            bool found = false;
+            for (int dy = -1; dy <= 1 && !found; ++dy)
+                for (int dx = -1; dx <= 1 && !found; ++dx) {
+                    const int nx = x + dx, ny = y + dy;
+                    found = b.rect().contains(nx, ny) && (b.pixel(nx, ny) & 0xFFFFFF) == c;
+                }
+            matching += found;
+        }
+    return double(matching) / double(total);
+}
+
+TEST_F(SvgTest, RenderedSvgMatchesTheCanvasPicture) {
+    const QString renderer = QStandardPaths::findExecutable(QStringLiteral("rsvg-convert"));
+    if (renderer.isEmpty()) GTEST_SKIP() << "rsvg-convert (librsvg2-bin) is not installed";
+    Design = DefaultDesign();
+    Canvas c;
+    forms::PictureBox& s = c.surface;
+    s.setBackColor(Design.backcolor);
+    DrawBevel(s, Design.bordercolorlight, Design.bordercolordark, QString(), 0);
+    LineRecord record;
+    const double k = 3.14 / 180;
+    int a1 = 0, a2 = 0;
+    for (int tick = 0; tick < 800; ++tick) {
+        a1 = (a1 + 5) % 360;
+        a2 = (a2 + 7) % 360;
+        const float px = float(std::nearbyint(70 * std::cos(a1 * k) + 120));
+        const float py = float(std::nearbyint(70 * std::sin(a1 * k) + 100));
+        const float x2 = float(40 * std::cos(a2 * k) + px), y2 = float(40 * std::sin(a2 * k) + py);
+        const forms::Long colour = tick < 400 ? Design.drawcolor : 0x00FF00;
+        s.Line(px, py, x2, y2, colour);
+        record.add(px, py, x2, y2, colour);
+    }
+    const QByteArray svg =
+        CanvasSvg(240, 200, Design.backcolor, Design.bordercolorlight, Design.bordercolordark, record);
+    EXPECT_EQ(svg.count("<line "), qsizetype(record.lines().size())) << "one element per drawn line";
+    EXPECT_FALSE(svg.contains("<image")) << "no bitmap inside";
+
+    QProcess p;
+    p.start(renderer, {QStringLiteral("--format=png")});
+    p.write(svg);
+    p.closeWriteChannel();
+    ASSERT_TRUE(p.waitForFinished(30000));
+    QImage rendered;
+    ASSERT_TRUE(rendered.loadFromData(p.readAllStandardOutput(), "PNG"));
+    rendered = rendered.convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(rendered.size(), QSize(240, 200));
+    const QImage canvas = s.Image().image();
+    EXPECT_GE(matchShare(canvas, rendered), 0.99);
+    EXPECT_GE(matchShare(rendered, canvas), 0.99);
+    EXPECT_EQ(rendered.pixel(0, 0) & 0xFFFFFF, 0x0000FFu) << "dark top-left corner";
+    EXPECT_EQ(rendered.pixel(239, 199) & 0xFFFFFF, 0x8080FFu) << "light bottom-right corner";
+}
+
+}  // namespace
