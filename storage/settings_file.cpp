@@ -10,6 +10,7 @@
 #include "drawing/form1.h"
 #include "popup/form3.h"
 #include "storage/design_file.h"
+#include "storage/settings_location.h"
 #include "storage/textlines.h"
 
 namespace {
@@ -24,7 +25,7 @@ QString geometryText(forms::Single twips) {
 }
 }  // namespace
 
-QString SettingsPath() { return forms::App::Path() + QStringLiteral("/settings.ini"); }
+QString SettingsPath() { return SettingsFolder() + QStringLiteral("/settings.ini"); }
 
 void LoadSettings() {
     Form1& f = form1();

@@ -3,11 +3,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QScreen>
+#include <QStandardPaths>
 
 #include "app/forms/detail.h"
 #include "app/forms/event.h"
@@ -46,7 +49,26 @@ void InitToolkit() {
     QApplication::setQuitOnLastWindowClosed(false);
 }
 
+namespace {
+// A program on a Wayland desktop cannot place its own windows, and ours
+// must: the splash centred on the screen, the popup at the pointer, the
+// editor over the main window. Where the desktop also offers an X server
+// (Xwayland), the program goes through it, unless the user has chosen a
+// platform; when that server cannot be reached, Wayland it is after all.
+void preferX11OnWayland(int argc, char** argv) {
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) return;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "-platform" || arg == "--platform" || arg.startsWith("-platform=") || arg.startsWith("--platform="))
+            return;
+    }
+    const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || qgetenv("XDG_SESSION_TYPE") == "wayland";
+    if (wayland && !qEnvironmentVariableIsEmpty("DISPLAY")) qputenv("QT_QPA_PLATFORM", "xcb;wayland");
+}
+}  // namespace
+
 Runtime::Runtime(int& argc, char** argv) {
+    preferX11OnWayland(argc, argv);
     application() = std::make_unique<QApplication>(argc, argv);
     InitToolkit();
 }
@@ -109,6 +131,20 @@ namespace App {
 QString Path() {
     if (const auto& p = testing::seams().appPath) return *p;
     return QCoreApplication::applicationDirPath();
+}
+bool PathWritable() {
+    // A file is replaced through a temporary file beside it, so it is the
+    // folder that must be writable, not the file.
+    const QFileInfo folder(Path());
+    return folder.isDir() && folder.isWritable();
+}
+QString ConfigPath() {
+    QString path;
+    if (const auto& p = testing::seams().configPath) path = *p;
+    else path = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    // A folder that cannot be made shows when its file cannot be written.
+    QDir().mkpath(path);
+    return path;
 }
 }  // namespace App
 

@@ -48,6 +48,12 @@ Single Height();  // twips
 namespace App {
 // The folder the program's binary lies in.
 QString Path();
+// Whether the program may make and replace files in Path(): not when it is
+// installed in a system folder and run by an ordinary user.
+bool PathWritable();
+// The user's own folder for the program's configuration, where the desktop
+// keeps such folders; made when it is missing.
+QString ConfigPath();
 }  // namespace App
 
 // Runs pending window events.
@@ -76,6 +82,8 @@ struct Seams {
     std::function<bool()> clipboardFails;
     // The program's directory.
     std::optional<QString> appPath;
+    // The user's configuration folder for the program.
+    std::optional<QString> configPath;
 };
 Seams& seams();
 void resetSeams();

@@ -1,0 +1,49 @@
+# What `cmake --install` puts beside the program so that a desktop lists it:
+# the icon in the hicolor theme and a desktop entry. Included by the root
+# CMakeLists.txt after GNUInstallDirs; the second half runs at install time.
+
+if(NOT VIRETA_WRITING_DESKTOP_ENTRY)
+  install(FILES ${CMAKE_CURRENT_LIST_DIR}/icon.png
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps
+    RENAME vireta.png)
+
+  # The entry names the program by its full path, so that a desktop starts
+  # it from any prefix, on the PATH or not. The prefix is known only when the
+  # install runs (`cmake --install build --prefix DIR` overrides the one
+  # given at configure time), so the entry is written then, by this file.
+  install(CODE "
+    set(VIRETA_WRITING_DESKTOP_ENTRY ON)
+    set(VIRETA_DESKTOP_TEMPLATE \"${CMAKE_CURRENT_LIST_DIR}/vireta.desktop.in\")
+    set(VIRETA_DESKTOP_FILE \"${CMAKE_CURRENT_BINARY_DIR}/install/vireta.desktop\")
+    set(VIRETA_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
+    set(VIRETA_DATADIR \"${CMAKE_INSTALL_DATADIR}\")
+    include(\"${CMAKE_CURRENT_LIST_FILE}\")
+  ")
+  return()
+endif()
+
+# Install time: CMAKE_INSTALL_PREFIX is the prefix being installed into.
+foreach(dir VIRETA_BINDIR VIRETA_DATADIR)
+  if(NOT IS_ABSOLUTE "${${dir}}")
+    set(${dir} "${CMAKE_INSTALL_PREFIX}/${${dir}}")
+  endif()
+endforeach()
+set(VIRETA_TRY_EXEC "${VIRETA_BINDIR}/vireta")
+
+# The Exec key's rules: a path with a reserved character goes in double
+# quotes, in which backslash, quote, backquote and dollar are escaped (and a
+# backslash once more for the file's own string escapes); a percent sign is
+# doubled everywhere, as it starts a field code.
+set(VIRETA_EXEC "${VIRETA_TRY_EXEC}")
+string(REPLACE "%" "%%" VIRETA_EXEC "${VIRETA_EXEC}")
+if(VIRETA_EXEC MATCHES "[] \t\"'\\><~|&;$*?#()`[]")
+  string(REPLACE "\\" "\\\\\\\\" VIRETA_EXEC "${VIRETA_EXEC}")
+  string(REPLACE "\"" "\\\\\"" VIRETA_EXEC "${VIRETA_EXEC}")
+  string(REPLACE "`" "\\\\`" VIRETA_EXEC "${VIRETA_EXEC}")
+  string(REPLACE "$" "\\\\$" VIRETA_EXEC "${VIRETA_EXEC}")
+  set(VIRETA_EXEC "\"${VIRETA_EXEC}\"")
+endif()
+string(REPLACE "\\" "\\\\" VIRETA_TRY_EXEC "${VIRETA_TRY_EXEC}")
+
+configure_file("${VIRETA_DESKTOP_TEMPLATE}" "${VIRETA_DESKTOP_FILE}" @ONLY)
+file(INSTALL DESTINATION "${VIRETA_DATADIR}/applications" TYPE FILE FILES "${VIRETA_DESKTOP_FILE}")

@@ -1,0 +1,110 @@
+// Where settings.ini goes: beside a program that may write in its folder,
+// in the user's configuration folder for one installed in a system folder.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <pwd.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+
+#include "app/forms/runtime.h"
+#include "app/module1.h"
+#include "storage/settings_file.h"
+#include "storage/settings_location.h"
+#include "storage/textlines.h"
+#include "tests/support/qt_fixture.h"
+
+namespace {
+
+const QFileDevice::Permissions kReadOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                           QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+const QFileDevice::Permissions kOpen = kReadOnly | QFileDevice::WriteOwner | QFileDevice::WriteGroup |
+                                       QFileDevice::WriteOther;
+
+class SettingsLocationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        forms::testing::resetSeams();
+        ResetModule1();
+        // Folders an ordinary user may look into: the test may run as root
+        // and check as nobody.
+        QFile::setPermissions(dir.path(), kReadOnly | QFileDevice::WriteOwner);
+        program = dir.mkdir(QStringLiteral("bin"));
+        configParent = dir.mkdir(QStringLiteral("home"));
+        QFile::setPermissions(configParent, kOpen);
+        config = configParent + QStringLiteral("/config/vireta");
+        forms::testing::seams().appPath = program;
+        forms::testing::seams().configPath = config;
+    }
+    void TearDown() override {
+        QFile::setPermissions(program, kOpen);
+        forms::testing::resetSeams();
+    }
+
+    // Runs a check as a user who cannot write in the program's folder once
+    // it is made read-only. Root writes anywhere, so as root the check runs
+    // in a child process that has become nobody.
+    static int asOrdinaryUser(const std::function<int()>& check) {
+        if (geteuid() != 0) return check();
+        const passwd* nobody = getpwnam("nobody");
+        if (!nobody) return -1;
+        const pid_t child = fork();
+        if (child == 0) {
+            if (setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0) _exit(100);
+            _exit(check());
+        }
+        int status = 0;
+        if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+        return WEXITSTATUS(status);
+    }
+
+    testsupport::TempDir dir;
+    QString program, configParent, config;
+};
+
+TEST_F(SettingsLocationTest, AProgramInAWritableFolderKeepsItsSettingsBesideItself) {
+    EXPECT_EQ(SettingsFolder(), program);
+    EXPECT_EQ(SettingsPath(), program + QStringLiteral("/settings.ini"));
+    EXPECT_FALSE(QFileInfo::exists(config)) << "no configuration folder is made for nothing";
+}
+
+TEST_F(SettingsLocationTest, AProgramInAReadOnlyFolderUsesTheUsersConfigurationFolder) {
+    ASSERT_TRUE(QFile::setPermissions(program, kReadOnly));
+    // Exit codes of the check: 0 all well, else the first step that failed.
+    const int result = asOrdinaryUser([&]() -> int {
+        if (forms::App::PathWritable()) return 1;
+        if (SettingsFolder() != config) return 2;
+        if (!QFileInfo(config).isDir()) return 3;  // made, with its parents
+        if (SettingsPath() != config + QStringLiteral("/settings.ini")) return 4;
+        try {
+            WriteTextFile(SettingsPath(), QStringLiteral("[vireta settings file]"));
+        } catch (const forms::RuntimeError&) {
+            return 5;
+        }
+        return 0;
+    });
+    ASSERT_NE(result, -1) << "could not run as an ordinary user";
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(QFileInfo::exists(config + QStringLiteral("/settings.ini")));
+    EXPECT_FALSE(QFileInfo::exists(program + QStringLiteral("/settings.ini")));
+}
+
+TEST_F(SettingsLocationTest, TheConfigurationFolderIsTheDesktopsOneForThePrograms) {
+    // Without the test's folder, the program asks the platform, which
+    // follows the desktop's XDG_CONFIG_HOME.
+    forms::testing::seams().configPath.reset();
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(configParent));
+    const QString path = forms::App::ConfigPath();
+    if (saved.isNull()) qunsetenv("XDG_CONFIG_HOME");
+    else qputenv("XDG_CONFIG_HOME", saved);
+    EXPECT_TRUE(path.startsWith(configParent + QLatin1Char('/'))) << path.toStdString();
+    EXPECT_TRUE(QFileInfo(path).isDir());
+}
+
+}  // namespace
