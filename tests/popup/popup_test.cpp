@@ -228,6 +228,28 @@ TEST_F(PopupTest, LateReportsOfOlderSizesDoNotSetTheUnfoldingBack) {
     EXPECT_EQ(p.widget()->size(), QSize(fullWidth(), 160));
 }
 
+// The stop comes only once the height has passed its target: a tick that
+// ends exactly at the target leaves the popup unfolding, and the next one
+// grows it once more and sets it back.
+TEST_F(PopupTest, AHeightReachingItsTargetAtTheEndOfATickGrowsOnceMore) {
+    openAt(5, 5);
+    Form3& p = form3();
+    p.setWidth(fullWidth() * 15);
+    p.setHeight((160 - 30) * 15);
+    p.Timer1_Timer();
+    EXPECT_EQ(p.Height(), 2400);
+    EXPECT_EQ(int(PopupMode), 1);
+    EXPECT_TRUE(p.Timer1.Enabled());
+    std::vector<int> heights;
+    p.Resize = [&] { heights.push_back(int(p.Height()) / 15); };
+    p.Timer1_Timer();
+    EXPECT_EQ(heights.size(), 60u);
+    EXPECT_EQ(heights.front(), 161);
+    EXPECT_EQ(heights.back(), 160);
+    EXPECT_EQ(int(PopupMode), 0);
+    EXPECT_FALSE(p.Timer1.Enabled());
+}
+
 TEST_F(PopupTest, AWidthBeyondTheTargetIsSetBackAtOnce) {
     openAt(5, 5);
     Form3& p = form3();
@@ -294,11 +316,13 @@ TEST_F(PopupTest, AClickChoosesAnItemOnceAndStopsTheUnfolding) {
     EXPECT_EQ(p.Timer1.Interval(), 100);
     EXPECT_TRUE(p.Timer1.Enabled());
 
-    click(p.Label1(5), 20, 5);  // ignored while item 2 blinks
-    click(p.Label1(2), 20, 5);
-    EXPECT_EQ(int(p.Chosen), 2);
     p.Timer1_Timer();
     EXPECT_EQ(int(p.BlinkCount), 1);
+    for (int other : {5, 2}) {
+        click(p.Label1(other), 20, 5);  // ignored while item 2 blinks
+        EXPECT_EQ(int(p.Chosen), 2);
+        EXPECT_EQ(int(p.BlinkCount), 1);
+    }
     EXPECT_EQ(p.Width(), width) << "the unfolding stopped where it was";
     EXPECT_EQ(p.Height(), height);
     expectSelected(2);
