@@ -31,7 +31,7 @@ void LoadDesign(const QString& path) {
             else if (kv.key == QStringLiteral("ppselfontcolor")) field = &Design.ppselfontcolor;
             else if (kv.key == QStringLiteral("pptitlebackcolor")) field = &Design.pptitlebackcolor;
             else if (kv.key == QStringLiteral("pptitlefontcolor")) field = &Design.pptitlefontcolor;
-            if (field) *field = ParseColorCode(kv.value);
+            if (field && kv.assigned) *field = ParseColorCode(kv.value);
         }
         ApplyDesign();
     } catch (const forms::RuntimeError&) {

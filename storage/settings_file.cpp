@@ -23,6 +23,25 @@ const QString kFailed = QStringLiteral("設定読みとりに失敗しました�
 QString geometryText(forms::Single twips) {
     return forms::CStr(std::clamp(double(twips), -32768.0, 32767.0));
 }
+
+// One line of the file; a line that is no setting is passed over.
+void applySetting(Form1& f, const KeyValue& kv) {
+    if (!kv.assigned) return;
+    if (kv.key == QStringLiteral("left")) {
+        f.setLeft(forms::CInt(kv.value));
+    } else if (kv.key == QStringLiteral("top")) {
+        f.setTop(forms::CInt(kv.value));
+    } else if (kv.key == QStringLiteral("height")) {
+        f.setHeight(forms::CInt(kv.value));
+    } else if (kv.key == QStringLiteral("width")) {
+        f.setWidth(forms::CInt(kv.value));
+    } else if (kv.key == QStringLiteral("windowstate")) {
+        f.setWindowState(forms::CInt(kv.value));
+    } else if (kv.key == QStringLiteral("design") && !kv.value.isEmpty()) {
+        DesignPath = kv.value;
+        LoadDesign(kv.value);
+    }
+}
 }  // namespace
 
 QString SettingsPath() { return SettingsFolder() + QStringLiteral("/settings.ini"); }
@@ -44,18 +63,8 @@ void LoadSettings() {
         const FieldList lines = SplitLines(text);
         const int count = lines.count();
         for (int i = 2; i <= count; ++i) {
-            const KeyValue kv = SplitKeyValue(lines.field(i));
-            if (kv.key == QStringLiteral("left")) f.setLeft(forms::CInt(kv.value));
-            else if (kv.key == QStringLiteral("top")) f.setTop(forms::CInt(kv.value));
-            else if (kv.key == QStringLiteral("height")) f.setHeight(forms::CInt(kv.value));
-            else if (kv.key == QStringLiteral("width")) f.setWidth(forms::CInt(kv.value));
-            else if (kv.key == QStringLiteral("windowstate")) f.setWindowState(forms::CInt(kv.value));
-            else if (kv.key == QStringLiteral("design")) {
-                if (!kv.value.isEmpty()) {
-                    DesignPath = kv.value;
-                    LoadDesign(kv.value);
-                }
-            }
+            applySetting(f, SplitKeyValue(lines.field(i)));
+            // The splash's click and the layout get their turn between lines.
             forms::DoEvents();
         }
     } catch (const forms::RuntimeError&) {

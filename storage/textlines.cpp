@@ -93,7 +93,7 @@ FieldList SplitLines(const QString& text) { return FieldList(text, LineSeparator
 
 KeyValue SplitKeyValue(const QString& line) {
     const qsizetype first = line.indexOf(u'=');
-    if (first < 0) return {line, {}};
+    if (first < 0) return {line, {}, false};
     const qsizetype second = line.indexOf(u'=', first + 1);
-    return {line.left(first), line.mid(first + 1, second < 0 ? -1 : second - first - 1)};
+    return {line.left(first), line.mid(first + 1, second < 0 ? -1 : second - first - 1), true};
 }

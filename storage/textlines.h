@@ -58,9 +58,11 @@ private:
 FieldList SplitLines(const QString& text);
 
 // The key and value of a line: GetField(line, "=", 1) and
-// GetField(line, "=", 2).
+// GetField(line, "=", 2). A line without "=" is no setting at all, even
+// when it reads like a key; assigned tells it from one with an empty value.
 struct KeyValue {
     QString key;
     QString value;
+    bool assigned = false;
 };
 KeyValue SplitKeyValue(const QString& line);

@@ -60,6 +60,9 @@ TextInputFile::TextInputFile(const QString& path) {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists()) Raise(ErrFileNotFound, describe(QStringLiteral("File not found"), path));
     if (info.isDir()) Raise(ErrPathAccess, describe(QStringLiteral("Is a folder"), path));
+    // A device or a pipe is no text file: /dev/zero would be read until
+    // memory runs out, and a pipe blocks the open until a writer comes.
+    if (!info.isFile()) Raise(ErrPathAccess, describe(QStringLiteral("Not a plain file"), path));
     auto file = std::make_unique<QFile>(path);
     if (!file->open(QIODevice::ReadOnly)) {
         if (!info.isReadable()) Raise(ErrPermissionDenied, describe(QStringLiteral("Permission denied"), path));

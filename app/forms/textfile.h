@@ -26,8 +26,9 @@ bool FileExists(const QString& path);
 // may end them in CR; either way the line end is not part of the line.
 class TextInputFile {
 public:
-    // Fails with 53 when there is no such file, 75 for a folder, 70 when
-    // it may not be read.
+    // Fails with 53 when there is no such file, 75 for a folder or for
+    // anything else that is not a plain file (a device, a pipe), 70 when it
+    // may not be read.
     explicit TextInputFile(const QString& path);
     ~TextInputFile();
     TextInputFile(const TextInputFile&) = delete;

@@ -195,6 +195,7 @@ void Window::setLeft(Single twips) {
         return;
     }
     widget_->move(toPixel(twips / TwipsPerPixel), widget_->frameGeometry().y());
+    keepHiddenPlace();
 }
 Single Window::Top() {
     ensureLoaded();
@@ -215,6 +216,7 @@ void Window::setTop(Single twips) {
         return;
     }
     widget_->move(widget_->frameGeometry().x(), toPixel(twips / TwipsPerPixel));
+    keepHiddenPlace();
 }
 
 Single Window::Width() {
@@ -277,8 +279,9 @@ void Window::applyOuterSize(int outerW, int outerH) {
         r.w = w;
         r.h = h;
         setProgramGeometry(r);
-    } else if (w != widget_->width() || h != widget_->height()) {
-        widget_->resize(w, h);
+    } else {
+        if (w != widget_->width() || h != widget_->height()) widget_->resize(w, h);
+        keepHiddenPlace();
     }
     notifyResizeIfChanged();
 }
@@ -327,9 +330,10 @@ void Window::setWindowState(int state) {
     if (state == 0 && leaving && widget_->isVisible()) {
         // Qt's record of the normal rectangle holds only until the state is left.
         const QRect normal = widget_->normalGeometry();
-        if (normal.isValid() && normal != widget_->geometry())
-            restoring_ = {true, normal.x(), normal.y(), normal.width(), normal.height(), widget_->width(),
-                          widget_->height()};
+        const QRect now = widget_->geometry();
+        if (normal.isValid() && normal != now)
+            restoring_ = {true,    normal.x(), normal.y(),  normal.width(), normal.height(),
+                          now.x(), now.y(),    now.width(), now.height()};
     } else if (state != 0) {
         restoring_.pending = false;
     }
@@ -368,6 +372,11 @@ void Window::Show() {
         if (ownsGeometry() && placedPos_) {
             const Rect r = programGeometry();
             if (widget_->geometry() != QRect(r.x, r.y, r.w, r.h)) widget_->setGeometry(r.x, r.y, r.w, r.h);
+        }
+        if (hiddenPlace_.kept) {
+            const QRect kept(hiddenPlace_.x, hiddenPlace_.y, hiddenPlace_.w, hiddenPlace_.h);
+            if (widget_->geometry() != kept) widget_->setGeometry(kept);
+            hiddenPlace_.kept = false;
         }
         if (state_ == 2) widget_->showMaximized();
         else if (state_ == 1) widget_->showMinimized();
@@ -446,11 +455,25 @@ void Window::settleRestore() {
     widget_->setGeometry(restoring_.x, restoring_.y, restoring_.w, restoring_.h);
 }
 
+void Window::keepHiddenPlace() {
+    if (widget_->isVisible()) return;
+    const QRect g = widget_->geometry();
+    hiddenPlace_ = {true, g.x(), g.y(), g.width(), g.height()};
+}
+
 void Window::platformResized() {
-    if (restoring_.pending &&
-        (widget_->width() != restoring_.fromW || widget_->height() != restoring_.fromH ||
-         widget_->geometry() == QRect(restoring_.x, restoring_.y, restoring_.w, restoring_.h)))
-        restoring_.pending = false;
+    if (hiddenPlace_.kept && !widget_->isVisible()) {
+        const QRect kept(hiddenPlace_.x, hiddenPlace_.y, hiddenPlace_.w, hiddenPlace_.h);
+        if (widget_->geometry() != kept) widget_->setGeometry(kept);
+    }
+    // The platform may report the new size and the new place one at a time.
+    if (restoring_.pending) {
+        const QRect now = widget_->geometry();
+        const bool moved = now.topLeft() != QPoint(restoring_.fromX, restoring_.fromY);
+        const bool resized = now.size() != QSize(restoring_.fromW, restoring_.fromH);
+        if ((moved && resized) || now == QRect(restoring_.x, restoring_.y, restoring_.w, restoring_.h))
+            restoring_.pending = false;
+    }
     if (!frameKnown_ && widget_->isVisible()) {
         QRect outer = widget_->frameGeometry();
         QRect inner = widget_->geometry();

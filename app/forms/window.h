@@ -107,6 +107,7 @@ private:
     void notifyResizeIfChanged();
     Frame restoredFrame() const { return normalFrameKnown_ ? normalFrame_ : frame(); }
     void settleRestore();
+    void keepHiddenPlace();
     // A window without a frame is placed and sized by the program alone.
     // Its geometry is the one the program asked for last: a window manager
     // answers requests late, and its reports of sizes the window went
@@ -138,11 +139,19 @@ private:
     struct Restoring {
         bool pending = false;
         int x = 0, y = 0, w = 0, h = 0;  // the client area it will take
-        int fromW = 0, fromH = 0;        // the client size it is leaving
+        int fromX = 0, fromY = 0, fromW = 0, fromH = 0;  // the client area it leaves
     };
     Restoring restoring_;
     Frame normalFrame_;
     bool normalFrameKnown_ = false;
+    // Where the program put a framed window while it was hidden. Reports
+    // about a hidden window concern its last showing (a window manager's
+    // placement arrives late) and must not undo the program's placing.
+    struct HiddenPlace {
+        bool kept = false;
+        int x = 0, y = 0, w = 0, h = 0;  // client area
+    };
+    HiddenPlace hiddenPlace_;
     Picture icon_;
     // Which parts of asked_ hold the program's geometry.
     bool placedPos_ = false, placedSize_ = false;

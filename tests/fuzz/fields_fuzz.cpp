@@ -85,6 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const KeyValue kv = SplitKeyValue(line);
         check(kv.key == GetField(line, QStringLiteral("="), 1), "key differs");
         check(kv.value == GetField(line, QStringLiteral("="), 2), "value differs");
+        check(kv.assigned == line.contains(u'='), "assigned differs");
     }
     check(joined == text, "lines do not join back to the text");
     return 0;

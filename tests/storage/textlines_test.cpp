@@ -169,6 +169,7 @@ TEST(FieldList, EqualsGetFieldOnGeneratedLineTexts) {
                 const KeyValue kv = SplitKeyValue(line);
                 ASSERT_EQ(kv.key, GetField(line, QStringLiteral("="), 1)) << line.toStdString();
                 ASSERT_EQ(kv.value, GetField(line, QStringLiteral("="), 2)) << line.toStdString();
+                ASSERT_EQ(kv.assigned, line.contains(u'=')) << line.toStdString();
             }
         }
     }

@@ -21,6 +21,8 @@ void ProgramTest::SetUp() {
     seams.messageBox = [this](const forms::testing::MessageRecord& m) { messages.push_back(m); };
     seams.end = [this] { ++endCalls; };
     seams.appPath = dir.path();
+    // Never the user's own configuration folder, whatever a test does.
+    seams.configPath = dir.filePath(QStringLiteral("config"));
     seams.popupMenu = [this](const QStringList& captions) {
         menusShown.push_back(captions);
         int index = chooseFromMenu.isEmpty() ? -1 : int(captions.indexOf(chooseFromMenu));

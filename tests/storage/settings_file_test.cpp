@@ -1,0 +1,363 @@
+// settings.ini with the real windows: the file a first start writes, what a
+// prepared file does to the main window, every way the file can fail, and
+// the file the main window writes when it closes, read back at the next
+// start.
+#include "storage/settings_file.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QByteArray>
+#include <QMetaObject>
+#include <QStringList>
+
+#include <optional>
+#include <ostream>
+
+#include "app/form2.h"
+#include "app/forms/runtime.h"
+#include "app/forms/textfile.h"
+#include "app/module1.h"
+#include "app/windows.h"
+#include "drawing/form1.h"
+#include "popup/form3.h"
+#include "tests/support/program_fixture.h"
+
+namespace {
+
+const QString kFailed = QStringLiteral("設定読みとりに失敗しました。");
+const QString kDesignFailed = QStringLiteral("ﾃﾞｻﾞｲﾝ変更に失敗しました。");
+const QByteArray kDefaultFile =
+    "[vireta settings file]\r\nleft=0\r\ntop=0\r\nwidth=4800\r\nheight=3000\r\ndesign=\r\n";
+
+QByteArray lines(const QStringList& text) {
+    QByteArray out;
+    for (const QString& line : text) out += line.toUtf8() + "\r\n";
+    return out;
+}
+
+struct Geometry {
+    float left, top, width, height;
+    friend bool operator==(const Geometry&, const Geometry&) = default;
+};
+void PrintTo(const Geometry& g, std::ostream* os) {
+    *os << "(" << g.left << ", " << g.top << ", " << g.width << " x " << g.height << ")";
+}
+Geometry geometryOf(Form1& f) { return {f.Left(), f.Top(), f.Width(), f.Height()}; }
+
+class SettingsTest : public testsupport::ProgramTest {
+protected:
+    // A start of the program as the next run would make it: fresh windows
+    // and state, the same folder.
+    void restart() {
+        DestroyWindows();
+        ResetModule1();
+        messages.clear();
+        startProgram();
+    }
+    void startWith(const QByteArray& settings) {
+        dir.write(QStringLiteral("settings.ini"), settings);
+        restart();
+    }
+    QByteArray settingsFile() const { return dir.read(QStringLiteral("settings.ini")); }
+
+    // A design file in the program's folder that sets backcolor.
+    QString designFile(const QString& name, const QString& code) {
+        return dir.write(name, lines({QStringLiteral("[vireta design file]"), QStringLiteral("backcolor=") + code}));
+    }
+
+    // Where a start leaves the main window when the file sets nothing.
+    Geometry untouched() {
+        startWith(lines({QStringLiteral("[vireta settings file]")}));
+        return geometryOf(form1());
+    }
+
+    void expectOnly(const QString& text) {
+        QStringList texts;
+        for (const auto& m : messages) texts << m.text;
+        ASSERT_EQ(messages.size(), 1u) << texts.join(u'|').toStdString();
+        EXPECT_EQ(messages[0].text, text);
+        EXPECT_EQ(messages[0].icon, forms::MsgIcon::Exclamation);
+        EXPECT_EQ(messages[0].title, QStringLiteral("Vireta 1.20"));
+    }
+};
+
+TEST_F(SettingsTest, FirstStartWritesTheDefaultFileAndCentresTheWindowAtItsPresentSize) {
+    startProgram();
+    EXPECT_EQ(settingsFile(), kDefaultFile);
+    EXPECT_EQ(dir.entries(), QStringList{QStringLiteral("settings.ini")});
+    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(DesignPath.isEmpty());
+    EXPECT_EQ(Design, DefaultDesign());
+    Form1& f = form1();
+    // The file's values are for the next start; this one keeps the size.
+    EXPECT_NE(f.Width(), 4800);
+    EXPECT_NEAR(f.Left(), forms::Screen::Width() / 2 - f.Width() / 2, 15);
+    EXPECT_NEAR(f.Top(), forms::Screen::Height() / 2 - f.Height() / 2, 15);
+}
+
+TEST_F(SettingsTest, PreparedFilePlacesTheWindowAndLoadsTheDesign) {
+    const QString design = designFile(QStringLiteral("red.txt"), QStringLiteral("F00"));
+    const QByteArray file = lines({QStringLiteral("[vireta settings file]"), QStringLiteral("left=1500"),
+                                   QStringLiteral("top=750"), QStringLiteral("width=6000"),
+                                   QStringLiteral("height=4500"), QStringLiteral("design=") + design,
+                                   QStringLiteral("windowstate=0")});
+    startWith(file);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(geometryOf(form1()), (Geometry{1500, 750, 6000, 4500}));
+    EXPECT_EQ(DesignPath, design);
+    EXPECT_EQ(Design.backcolor, 0x0000F0);
+    EXPECT_EQ(form1().BackColor(), 0x0000F0);
+    EXPECT_EQ(settingsFile(), file);
+}
+
+struct QuietLine {
+    const char* name;
+    const char16_t* line;               // after the header
+    std::optional<float> left;          // the window's Left afterwards; none: untouched
+};
+void PrintTo(const QuietLine& c, std::ostream* os) { *os << c.name; }
+
+class QuietSettingsLine : public SettingsTest, public ::testing::WithParamInterface<QuietLine> {};
+
+TEST_P(QuietSettingsLine, TakesEffectOrNotWithoutAMessage) {
+    const Geometry before = untouched();
+    startWith(lines({QStringLiteral("[vireta settings file]"), QString::fromUtf16(GetParam().line)}));
+    EXPECT_TRUE(messages.empty());
+    Geometry expected = before;
+    if (GetParam().left) expected.left = *GetParam().left;
+    EXPECT_EQ(geometryOf(form1()), expected);
+    EXPECT_TRUE(DesignPath.isEmpty());
+    EXPECT_EQ(Design, DefaultDesign());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, QuietSettingsLine,
+    ::testing::Values(QuietLine{"plain", u"left=1500", 1500}, QuietLine{"blanks around", u"left= 1500 ", 1500},
+                      // Halves go to the even neighbour.
+                      QuietLine{"half up", u"left=1499.5", 1500}, QuietLine{"half down", u"left=1500.5", 1500},
+                      QuietLine{"negative", u"left=-300", -300},
+                      QuietLine{"twice, the last wins", u"left=300\r\nleft=1500", 1500},
+                      QuietLine{"capital key", u"Left=1500", std::nullopt},
+                      QuietLine{"blank in the key", u"left =1500", std::nullopt},
+                      QuietLine{"no equals sign", u"left", std::nullopt},
+                      QuietLine{"empty design", u"design=", std::nullopt},
+                      QuietLine{"other key", u"colour=blue", std::nullopt},
+                      QuietLine{"empty lines", u"\r\n\r\n", std::nullopt},
+                      QuietLine{"header only", u"", std::nullopt}));
+
+TEST_F(SettingsTest, HeaderIsReadWithoutRegardToCase) {
+    startWith(lines({QStringLiteral("[VIRETA Settings FILE]"), QStringLiteral("left=1500")}));
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(form1().Left(), 1500);
+}
+
+struct BadSettings {
+    const char* name;
+    QByteArray bytes;
+};
+void PrintTo(const BadSettings& c, std::ostream* os) { *os << c.name; }
+
+class BrokenSettingsLine : public SettingsTest, public ::testing::WithParamInterface<BadSettings> {};
+
+// The line before the bad one is applied, the design line after it is not
+// read, and the file is left for the next close to replace.
+TEST_P(BrokenSettingsLine, StopsThereWithTheMessage) {
+    const Geometry before = untouched();
+    const QString design = designFile(QStringLiteral("red.txt"), QStringLiteral("F00"));
+    const QByteArray file = "[vireta settings file]\r\ntop=750\r\n" + GetParam().bytes + "\r\ndesign=" +
+                            design.toUtf8() + "\r\n";
+    startWith(file);
+    expectOnly(kFailed);
+    EXPECT_TRUE(DesignPath.isEmpty());
+    EXPECT_EQ(Design, DefaultDesign());
+    Geometry expected = before;
+    expected.top = 750;
+    EXPECT_EQ(geometryOf(form1()), expected);
+    EXPECT_EQ(form1().WindowState(), 0);
+    EXPECT_EQ(settingsFile(), file);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, BrokenSettingsLine,
+                         ::testing::Values(BadSettings{"beyond 16 bits", "left=40000"},
+                                           BadSettings{"below 16 bits", "width=-32769"},
+                                           BadSettings{"not a number", "height=tall"},
+                                           BadSettings{"no value", "left="},
+                                           BadSettings{"hexadecimal", "left=&H10"},
+                                           BadSettings{"state 3", "windowstate=3"},
+                                           BadSettings{"state -1", "windowstate=-1"}));
+
+class BrokenSettingsFile : public SettingsTest, public ::testing::WithParamInterface<BadSettings> {};
+
+TEST_P(BrokenSettingsFile, ChangesNothingButShowsTheMessage) {
+    const Geometry before = untouched();
+    startWith(GetParam().bytes);
+    expectOnly(kFailed);
+    EXPECT_TRUE(DesignPath.isEmpty());
+    EXPECT_EQ(Design, DefaultDesign());
+    EXPECT_EQ(geometryOf(form1()), before);
+    EXPECT_EQ(settingsFile(), GetParam().bytes);
+}
+
+QByteArray manySettings(int count) {
+    QByteArray out = "[vireta settings file]\r\n";
+    for (int i = 1; i < count; ++i) out += "top=750\r\n";
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BrokenSettingsFile,
+    ::testing::Values(BadSettings{"empty", ""}, BadSettings{"only a line end", "\r\n"},
+                      BadSettings{"blank before the header", " [vireta settings file]\r\nleft=1500\r\n"},
+                      BadSettings{"blank after the header", "[vireta settings file] \r\nleft=1500\r\n"},
+                      BadSettings{"a design file", "[vireta design file]\r\nbackcolor=F00\r\n"},
+                      BadSettings{"40000 lines", manySettings(40000)},
+                      BadSettings{"binary", QByteArray("\x7F" "ELF\x02\x01\x01\x00\r\n\x00\x00\xFF", 14)},
+                      BadSettings{"invalid UTF-8", "[vireta settings file\xE3\x81]\r\nleft=1500\r\n"}));
+
+TEST_F(SettingsTest, FolderInPlaceOfTheFileIsAFailureAndStaysAFolder) {
+    dir.mkdir(QStringLiteral("settings.ini"));
+    startProgram();
+    expectOnly(kFailed);
+    EXPECT_EQ(dir.entries(), QStringList{QStringLiteral("settings.ini")});
+    EXPECT_TRUE(dir.read(QStringLiteral("settings.ini")).isEmpty());
+    EXPECT_TRUE(DesignPath.isEmpty());
+}
+
+TEST_F(SettingsTest, DefaultFileThatCannotBeWrittenIsAFailure) {
+    // Neither the program's folder nor a configuration folder can be made.
+    const QString file = dir.write(QStringLiteral("file"), "x");
+    forms::testing::seams().appPath = file + QStringLiteral("/bin");
+    forms::testing::seams().configPath = file + QStringLiteral("/config");
+    startProgram();
+    expectOnly(kFailed);
+    EXPECT_EQ(dir.entries(), QStringList{QStringLiteral("file")});
+}
+
+TEST_F(SettingsTest, DesignThatFailsShowsOnlyItsOwnMessageAndReadingGoesOn) {
+    // A path with "=" is cut there, so this design is never found.
+    const QString cut = designFile(QStringLiteral("a=b.txt"), QStringLiteral("F00"));
+    startWith(lines({QStringLiteral("[vireta settings file]"), QStringLiteral("design=") + cut,
+                     QStringLiteral("left=1500")}));
+    expectOnly(kDesignFailed);
+    EXPECT_TRUE(DesignPath.isEmpty());
+    EXPECT_EQ(Design, DefaultDesign());
+    EXPECT_EQ(form1().Left(), 1500);
+}
+
+TEST_F(SettingsTest, EveryDesignLineLoadsItsFile) {
+    const QString red = designFile(QStringLiteral("red.txt"), QStringLiteral("F00"));
+    const QString draw = dir.write(QStringLiteral("draw.txt"), "[vireta design file]\r\ndrawcolor=0F0\r\n");
+    startWith(lines({QStringLiteral("[vireta settings file]"), QStringLiteral("design=") + red,
+                     QStringLiteral("design=") + draw}));
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(Design.backcolor, 0x0000F0);
+    EXPECT_EQ(Design.drawcolor, 0x00F000);
+    EXPECT_EQ(DesignPath, draw);
+}
+
+TEST_F(SettingsTest, PendingEventsRunAfterEachLine) {
+    dir.write(QStringLiteral("settings.ini"), lines({QStringLiteral("[vireta settings file]"),
+                                                     QStringLiteral("left=1500"), QStringLiteral("left=3000")}));
+    std::optional<float> seen;
+    QMetaObject::invokeMethod(qApp, [&] { seen = form1().Left(); }, Qt::QueuedConnection);
+    startProgram();
+    EXPECT_EQ(seen, 1500.0f);
+    EXPECT_EQ(form1().Left(), 3000);
+}
+
+// The main window is closed as the user closes it; the file it leaves is
+// read by the next start.
+class SettingsRoundTrip : public SettingsTest {
+protected:
+    void SetUp() override {
+        SettingsTest::SetUp();
+        design = designFile(QStringLiteral("red.txt"), QStringLiteral("F00"));
+        startProgram();
+        Form1& f = form1();
+        f.setVisible(true);
+        f.setLeft(1500);
+        f.setTop(750);
+        f.setWidth(6000);
+        f.setHeight(4500);
+        processEvents();
+        ASSERT_EQ(geometryOf(f), (Geometry{1500, 750, 6000, 4500}));
+        DesignPath = design;
+    }
+    static QByteArray fileFor(const char* geometry, const QString& design, int state) {
+        return QByteArray("[vireta settings file]\r\n") + geometry + "design=" + design.toUtf8() +
+               "\r\nwindowstate=" + QByteArray::number(state) + "\r\n";
+    }
+    QString design;
+};
+
+TEST_F(SettingsRoundTrip, CloseWritesTheSevenLinesAndTheNextStartAppliesThem) {
+    form1().Unload();
+    EXPECT_FALSE(form2().isLoaded());
+    EXPECT_FALSE(form3().isLoaded());
+    EXPECT_EQ(settingsFile(), fileFor("left=1500\r\ntop=750\r\nwidth=6000\r\nheight=4500\r\n", design, 0));
+
+    restart();
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(geometryOf(form1()), (Geometry{1500, 750, 6000, 4500}));
+    EXPECT_EQ(form1().WindowState(), 0);
+    EXPECT_EQ(DesignPath, design);
+    EXPECT_EQ(Design.backcolor, 0x0000F0);
+}
+
+class SavedState : public SettingsRoundTrip, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SavedState, IsSavedWithTheRestoredGeometryAndComesBack) {
+    const int state = GetParam();
+    form1().setWindowState(state);
+    // The platform takes its time to maximise; the close comes after it.
+    processEvents(50);
+    if (state == 2) {
+        ASSERT_GT(form1().ScaleWidth() * 15, 6000);
+    }
+    form1().Unload();
+    EXPECT_EQ(QString::fromLatin1(settingsFile()),
+              QString::fromLatin1(fileFor("left=1500\r\ntop=750\r\nwidth=6000\r\nheight=4500\r\n", design, state)));
+
+    restart();
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(geometryOf(form1()), (Geometry{1500, 750, 6000, 4500}));
+    EXPECT_EQ(form1().WindowState(), state);
+    // Revealed by the splash's click, the main window takes its state.
+    click(form2().Image1, 10, 10);
+    processEvents(50);
+    EXPECT_TRUE(form1().Visible());
+    if (state == 2) {
+        EXPECT_EQ(form1().Width(), forms::Screen::Width());
+    }
+    form1().setWindowState(0);
+    processEvents(50);
+    EXPECT_EQ(geometryOf(form1()), (Geometry{1500, 750, 6000, 4500}));
+}
+
+INSTANTIATE_TEST_SUITE_P(States, SavedState, ::testing::Values(2, 1));
+
+TEST_F(SettingsRoundTrip, PlaceBeyondSixteenBitsIsSavedAsTheNearestItCanBeRead) {
+    form1().setLeft(40005);
+    form1().setTop(-40005);
+    processEvents();
+    form1().Unload();
+    EXPECT_EQ(settingsFile(), fileFor("left=32767\r\ntop=-32768\r\nwidth=6000\r\nheight=4500\r\n", design, 0));
+    restart();
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(DesignPath, design);
+    EXPECT_EQ(Design.backcolor, 0x0000F0);
+}
+
+TEST_F(SettingsRoundTrip, FailedWriteAtCloseKeepsTheOldFileWhole) {
+    const QByteArray old = settingsFile();
+    ASSERT_EQ(old, kDefaultFile);
+    forms::testing::fileFaults().write = forms::ErrDiskFull;
+    form1().Unload();
+    EXPECT_FALSE(form1().isLoaded());
+    EXPECT_EQ(settingsFile(), old);
+    EXPECT_EQ(dir.entries(), (QStringList{QStringLiteral("red.txt"), QStringLiteral("settings.ini")}));
+    EXPECT_EQ(endCalls, 0);
+}
+
+}  // namespace
