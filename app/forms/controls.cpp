@@ -46,6 +46,9 @@ QFont defaultFont() {
 EventBridge::EventBridge(QWidget* widget, Control* control) : QObject(widget), control_(control) {
     widget->installEventFilter(this);
     widget->setMouseTracking(true);
+    // A control's mouse events are its own: passed on to the window, a move
+    // over a control would also be a move over the window's own surface.
+    widget->setAttribute(Qt::WA_NoMousePropagation);
 }
 
 bool EventBridge::eventFilter(QObject*, QEvent* event) {
