@@ -215,6 +215,16 @@ Control::Control(Window& parent, QWidget* widget) : parent_(parent), widget_(wid
 
 Control::~Control() { delete widget_; }
 
+namespace {
+// Qt holds back the resize event of a hidden widget until it is shown; a
+// surface's image must take its new size at once, or what is drawn on it
+// while hidden is cut off at the old size.
+void followSize(QWidget* widget) {
+    if (auto* picture = dynamic_cast<detail::PictureWidget*>(widget); picture && picture->surface)
+        picture->surface->resize(picture->width(), picture->height());
+}
+}  // namespace
+
 Single Control::Left() const { return Single(widget_->x()); }
 void Control::setLeft(Single x) { widget_->move(toPixel(x), widget_->y()); }
 Single Control::Top() const { return Single(widget_->y()); }
@@ -223,11 +233,13 @@ Single Control::Width() const { return Single(widget_->width()); }
 void Control::setWidth(Single w) {
     if (!(w >= 0)) Raise(ErrInvalidProperty, QStringLiteral("Invalid property value"));
     widget_->resize(toPixel(w), widget_->height());
+    followSize(widget_);
 }
 Single Control::Height() const { return Single(widget_->height()); }
 void Control::setHeight(Single h) {
     if (!(h >= 0)) Raise(ErrInvalidProperty, QStringLiteral("Invalid property value"));
     widget_->resize(widget_->width(), toPixel(h));
+    followSize(widget_);
 }
 
 bool Control::Visible() const { return !widget_->isHidden(); }

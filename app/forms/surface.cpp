@@ -226,11 +226,21 @@ Long Drawable::Point(Single x, Single y) const {
     return detail::fromRgb(img.pixel(px, py));
 }
 
+namespace {
+// Text follows its cursor: a cursor one pixel further on must put the text
+// one pixel further on. Rounding halves to even would not (15.5 and 16.5
+// both land on 16), so a centred caption nudged by a pixel would not move.
+int cursorPixel(double value) {
+    if (!std::isfinite(value)) return 0;
+    return int(std::floor(std::clamp(value, -1.0e7, 1.0e7) + 0.5));
+}
+}  // namespace
+
 void Drawable::Print(const QString& text) {
     QImage& img = image_->image();
     QFontMetricsF fm(image_->font);
-    int x = toPixel(image_->curX);
-    int y = toPixel(image_->curY);
+    int x = cursorPixel(image_->curX);
+    int y = cursorPixel(image_->curY);
     {
         QPainter p(&img);
         p.setFont(image_->font);
