@@ -1,7 +1,5 @@
 #include "design/apply_design.h"
 
-#include <cmath>
-
 #include "app/form2.h"
 #include "app/module1.h"
 #include "app/windows.h"

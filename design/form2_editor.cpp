@@ -1,17 +1,165 @@
+// The colour editor side of Form2: a 9 by 9 palette at one blue level, the
+// blue slider beside it, the swatch that holds the picked colour, and the
+// menu that gives the swatch's colour to one of the design's nine colours.
+#include <algorithm>
+#include <array>
+
 #include "app/form2.h"
+#include "app/forms/runtime.h"
+#include "app/module1.h"
+#include "design/apply_design.h"
+#include "design/bevel.h"
 
 using forms::Int16;
+using forms::Long;
 using forms::Single;
 
+namespace {
+
+// The editor's texts, and which colour of the design each entry of the
+// swatch's menu sets, in the menu's order.
+struct ReColorEntry {
+    const char16_t* caption;
+    Long DesignColours::*field;
+};
+const std::array<ReColorEntry, 9> kReColor = {{
+    {u"描画色(&F)", &DesignColours::drawcolor},
+    {u"背景色(&B)", &DesignColours::backcolor},
+    {u"影(明るい部分)(&L)", &DesignColours::bordercolorlight},
+    {u"影(暗い部分)(&D)", &DesignColours::bordercolordark},
+    {u"ﾎﾟｯﾌﾟｱｯﾌﾟﾀｲﾄﾙの色(&T)", &DesignColours::pptitlebackcolor},
+    {u"ﾎﾟｯﾌﾟｱｯﾌﾟﾀｲﾄﾙの文字色(&I)", &DesignColours::pptitlefontcolor},
+    {u"ﾎﾟｯﾌﾟｱｯﾌﾟの文字色(&N)", &DesignColours::ppfontcolor},
+    {u"ﾎﾟｯﾌﾟｱｯﾌﾟ選択時の文字色(&O)", &DesignColours::ppselfontcolor},
+    {u"ﾎﾟｯﾌﾟｱｯﾌﾟ選択時の背景色(&S)", &DesignColours::ppselcolor},
+}};
+const QString kLine = QStringLiteral("-");
+const QString kCancel = QStringLiteral("ｷｬﾝｾﾙ(&C)");
+const QString kGrayScale = QStringLiteral("ｸﾞﾚｰｽｹｰﾙ(&G)");
+
+// Eight steps of 32 reach 256, which RGB clamps to full blue; every row
+// further below the slider gives that same colour. Clamping the step there
+// keeps the blue (step times 32) and the rounded row inside 16 bits however
+// far below the slider the pointer is dragged.
+constexpr int kLastStep = 8;
+constexpr double kFarthestRow = 32767;
+
+}  // namespace
+
 void Form2::SetUpEditor() {
-    // TODO(editor)
+    // Design-time places, in pixels; nothing moves them at run time.
+    Picture2.setLeft(6);
+    Picture2.setTop(8);
+    Picture2.setWidth(17);
+    Picture2.setHeight(87);
+    Picture2.setBackColor(forms::SystemColors::WindowBackground());
+    Picture2.setVisible(false);
+
+    Picture1.setLeft(24);
+    Picture1.setTop(8);
+    Picture1.setWidth(87);
+    Picture1.setHeight(87);
+    Picture1.setBackColor(0xFFFFFF);
+    Picture1.setVisible(false);
+
+    Picture3.setLeft(120);
+    Picture3.setTop(8);
+    Picture3.setWidth(57);
+    Picture3.setHeight(57);
+    Picture3.setBackColor(0xFFFFFF);
+    Picture3.setVisible(false);
+
+    for (int i = 0; i < int(kReColor.size()); ++i)
+        MReColor(i).setCaption(QString::fromUtf16(kReColor[size_t(i)].caption));
+    MLine.setCaption(kLine);
+    MCancel.setCaption(kCancel);  // no handler: choosing it only closes the menu
+    MDrGS.setCaption(kGrayScale);
+
+    Picture1.MouseDown = [this](Int16 b, Int16 s, Single x, Single y) { Picture1_MouseDown(b, s, x, y); };
+    Picture1.MouseMove = [this](Int16 b, Int16 s, Single x, Single y) { Picture1_MouseMove(b, s, x, y); };
+    Picture1.LostFocus = [this] { Picture1_LostFocus(); };
+    Picture2.MouseMove = [this](Int16 b, Int16 s, Single x, Single y) { Picture2_MouseMove(b, s, x, y); };
+    Picture3.Click = [this] { Picture3_Click(); };
+    MReColor.Click = [this](Int16 i) { MReColor_Click(i); };
+    MDrGS.Click = [this] { MDrGS_Click(); };
 }
-void Form2::LoadEditor() {}
-void Form2::Picture1_MouseDown(Int16, Int16, Single, Single) {}
-void Form2::Picture1_MouseMove(Int16, Int16, Single, Single) {}
-void Form2::Picture1_LostFocus() {}
-void Form2::Picture2_MouseMove(Int16, Int16, Single, Single) {}
-void Form2::Picture3_Click() {}
-void Form2::MReColor_Click(Int16) {}
-void Form2::MDrGS_Click() {}
-void Form2::DrawGrayPalette() {}
+
+void Form2::LoadEditor() {
+    SliderStep = forms::CInt(Picture2.Height() / 8);
+    SliderMark = 2;
+}
+
+void Form2::Picture1_MouseDown(Int16 button, Int16 shift, Single x, Single y) {
+    // A left click picks without a move: the press is handled as one.
+    if (button == 2) PopupMenu(MGS);
+    else Picture1_MouseMove(button, shift, x, y);
+}
+
+void Form2::Picture1_MouseMove(Int16 button, Int16, Single x, Single y) {
+    if (button != 1) return;
+    if (!(x > 0 && x < Picture1.Width() && y > 0 && y < Picture1.Height())) return;
+    const Long colour = Picture1.Point(x, y);
+    // A fractional pointer just inside the right or bottom edge rounds onto
+    // no pixel at all; there is nothing to pick there.
+    if (colour < 0) return;
+    if (colour == Picture3.BackColor()) return;
+    Picture3.setBackColor(colour);
+    DrawBevel(Picture3, Design.bordercolorlight, Design.bordercolordark, QString(), 0);
+}
+
+void Form2::Picture1_LostFocus() { PaletteDeactivated = true; }
+
+void Form2::Picture2_MouseMove(Int16 button, Int16, Single, Single y) {
+    if (button != 1) return;
+    const Single height = Picture2.Height();
+    const Single width = Picture2.Width();
+    const Int16 step = SliderStep;
+    auto eraseMark = [&] { Picture2.Line(1, SliderMark, width - 1, SliderMark, Picture2.BackColor()); };
+    auto drawMark = [&](Single row) { Picture2.Line(1, row, width - 1, row, Design.drawcolor); };
+
+    Single row = y;
+    if (row > height) {
+        eraseMark();
+        drawMark(height - 2);
+        SliderMark = forms::CInt(height - 2);
+    } else if (row < int(step)) {
+        row = 1;
+        eraseMark();
+        drawMark(1);
+        SliderMark = 1;
+    } else {
+        const Int16 q = forms::IntDiv(forms::CInt(row), step);
+        eraseMark();
+        drawMark(q * step);
+        SliderMark = q * step;
+    }
+    const Int16 k = forms::CInt(std::min(double(row), kFarthestRow));
+    const Int16 q = std::min(int(forms::IntDiv(k, step)), kLastStep);
+    DrawColorPalette(q * 32);
+}
+
+void Form2::Picture3_Click() { PopupMenu(PPMenu); }
+
+void Form2::MReColor_Click(Int16 index) {
+    if (index < 0 || index >= int(kReColor.size())) forms::Raise(forms::ErrInvalidCall);
+    Design.*kReColor[size_t(int(index))].field = Picture3.BackColor();
+    ApplyDesign();
+}
+
+void Form2::MDrGS_Click() { DrawGrayPalette(); }
+
+void Form2::DrawGrayPalette() {
+    Int16 x = 3, y = 3, level = 0;
+    for (;;) {
+        Picture1.LineBox(x, y, x + 8, y + 8, forms::RGB(level, level, level), true);
+        x += 9;
+        if (double(x) / 9 > 9) {
+            y += 9;
+            x = 3;
+            // Stops by the surface's height, not after a count of rows.
+            if (int(y + 9) >= Picture1.Height()) break;
+        }
+        level += 32;
+        if (level > 256) level = 0;
+    }
+}

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPalette>
 #include <QScreen>
 #include <QStandardPaths>
 
@@ -93,6 +94,10 @@ void MsgBox(const QString& text, MsgIcon icon, const QString& title) {
     box.setFont(detail::defaultFont());
     box.exec();
 }
+
+namespace SystemColors {
+Long WindowBackground() { return detail::fromRgb(QGuiApplication::palette().color(QPalette::Base).rgb()); }
+}  // namespace SystemColors
 
 namespace Clipboard {
 namespace {

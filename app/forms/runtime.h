@@ -45,6 +45,13 @@ Single Width();   // twips
 Single Height();  // twips
 }  // namespace Screen
 
+namespace SystemColors {
+// The platform's background colour for window contents (text boxes,
+// lists), as 0x00BBGGRR: the design-time colour of a surface that has none
+// of its own.
+Long WindowBackground();
+}  // namespace SystemColors
+
 namespace App {
 // The folder the program's binary lies in.
 QString Path();
