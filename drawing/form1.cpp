@@ -76,6 +76,7 @@ Form1::Form1() : forms::Window(forms::WindowStyle{}) {
     Picture1.MouseMove = [this](Int16 b, Int16 s, Single x, Single y) { Picture1_MouseMove(b, s, x, y); };
     Picture1.MouseUp = [this](Int16 b, Int16 s, Single x, Single y) { Picture1_MouseUp(b, s, x, y); };
     LFKey.Click = [this] { LFKey_Click(); };
+    Picture1.Cleared = [this] { Lines.clear(); };
     LFKey.MouseMove = [this](Int16 b, Int16 s, Single x, Single y) { LFKey_MouseMove(b, s, x, y); };
 }
 
@@ -127,6 +128,13 @@ void Form1::Timer1_Timer() {
     const Single x2 = Single(KeySet.Key4 * std::cos(Angle2 * k) + PenX);
     const Single y2 = Single(KeySet.Key4 * std::sin(Angle2 * k) + PenY);
     Picture1.Line(PenX, PenY, x2, y2, Design.drawcolor);
+    Lines.add(PenX, PenY, x2, y2, Design.drawcolor);
+}
+
+QByteArray Form1::CanvasSvg() const {
+    if (!Lines.complete()) return {};
+    return ::CanvasSvg(int(Picture1.Width()), int(Picture1.Height()), Picture1.BackColor(), Design.bordercolorlight,
+                       Design.bordercolordark, Lines);
 }
 
 void StartDrawing() {

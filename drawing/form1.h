@@ -7,6 +7,7 @@
 #include "app/forms/timer.h"
 #include "app/forms/types.h"
 #include "app/forms/window.h"
+#include "drawing/line_record.h"
 
 class Form1 : public forms::Window {
 public:
@@ -29,6 +30,11 @@ public:
     forms::Int16 PenY;
     forms::Int16 HoverKey;
     bool LaidOut = false;
+    // Every line on the canvas since its last clear, for the vector copy.
+    LineRecord Lines;
+
+    // The canvas as SVG; empty when the record had to give up.
+    QByteArray CanvasSvg() const;
 
     // drawing/form1.cpp
     void Form_Load();

@@ -23,7 +23,11 @@ void RepaintStartStop() {
 
 void PutCanvasOnClipboard() {
     forms::Clipboard::Clear();
-    forms::Clipboard::SetData(form1().Picture1.Image());
+    // The picture of record, and in the same entry the lines as a vector
+    // picture where the record is complete.
+    const QByteArray svg = form1().CanvasSvg();
+    forms::Clipboard::SetData(form1().Picture1.Image(), svg.isEmpty() ? QString() : QStringLiteral("image/svg+xml"),
+                              svg);
 }
 
 void ShowColourEditor() {

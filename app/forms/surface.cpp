@@ -128,6 +128,7 @@ void Drawable::Cls() {
     image_->fillBackground();
     image_->curX = 0;
     image_->curY = 0;
+    Cleared.raise();
 }
 
 namespace {
@@ -263,6 +264,7 @@ Long Drawable::BackColor() const { return image_->back; }
 void Drawable::setBackColor(Long colour) {
     image_->back = colour & 0xFFFFFF;
     image_->fillBackground();
+    Cleared.raise();
 }
 Long Drawable::ForeColor() const { return image_->fore; }
 void Drawable::setForeColor(Long colour) { image_->fore = colour & 0xFFFFFF; }
@@ -270,6 +272,7 @@ void Drawable::setForeColor(Long colour) { image_->fore = colour & 0xFFFFFF; }
 void Drawable::setPicture(const Picture& picture) {
     image_->background = picture;
     image_->fillBackground();
+    Cleared.raise();
 }
 
 Picture Drawable::Image() const {

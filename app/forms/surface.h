@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "app/forms/event.h"
 #include "app/forms/picture.h"
 #include "app/forms/types.h"
 
@@ -61,6 +62,9 @@ public:
     Single TextHeight(const QString& text) const;
 
     detail::SurfaceImage& surfaceImage() const { return *image_; }
+
+    // Raised whenever the image is wiped: Cls, a new BackColor, a Picture.
+    Event<> Cleared;
 
 protected:
     explicit Drawable(QWidget* target);

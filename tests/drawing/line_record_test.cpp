@@ -1,7 +1,10 @@
 // The drawing as a vector picture: the record keeps each different line
 // once, and the SVG made from it, rendered by a real SVG renderer, matches
 // the canvas picture.
+#include <QApplication>
+#include <QClipboard>
 #include <QImage>
+#include <QMimeData>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -12,7 +15,12 @@
 #include "app/forms/controls.h"
 #include "app/forms/window.h"
 #include "app/module1.h"
+#include "app/windows.h"
+#include "design/apply_design.h"
 #include "design/bevel.h"
+#include "drawing/drawing.h"
+#include "drawing/form1.h"
+#include "popup/form3.h"
 #include "drawing/line_record.h"
 #include "tests/support/program_fixture.h"
 
@@ -130,6 +138,43 @@ TEST_F(SvgTest, RenderedSvgMatchesTheCanvasPicture) {
     EXPECT_GE(matchShare(rendered, canvas), 0.99);
     EXPECT_EQ(rendered.pixel(0, 0) & 0xFFFFFF, 0x0000FFu) << "dark top-left corner";
     EXPECT_EQ(rendered.pixel(239, 199) & 0xFFFFFF, 0x8080FFu) << "light bottom-right corner";
+}
+
+}  // namespace
+
+namespace {
+
+class CanvasRecordTest : public testsupport::ProgramTest {};
+
+TEST_F(CanvasRecordTest, CopyOffersThePictureAndTheSvgAndEveryClearEmptiesTheRecord) {
+    startProgram();
+    Form1& f = form1();
+    const char* keys[] = {"5", "7", "50", "30"};
+    for (int i = 1; i <= 4; ++i) f.Text1(i).setText(QString::fromLatin1(keys[i - 1]));
+    StartDrawing();
+    for (int i = 0; i < 100; ++i) f.Timer1_Timer();
+    EXPECT_EQ(f.Lines.lines().size(), 100u);
+
+    form3().Chosen = 1;  // copy
+    form3().RunPopupCommand();
+    const QMimeData* mime = QApplication::clipboard()->mimeData();
+    ASSERT_NE(mime, nullptr);
+    EXPECT_TRUE(mime->hasImage());
+    ASSERT_TRUE(mime->hasFormat(QStringLiteral("image/svg+xml")));
+    const QByteArray svg = mime->data(QStringLiteral("image/svg+xml"));
+    EXPECT_EQ(svg.count("<line "), 100);
+    EXPECT_EQ(messages.size(), 1u) << "the copy message is shown as before";
+
+    // A layout pass, a start, a design: each wipes the canvas and the record.
+    f.setWidth(f.Width() + 150);
+    EXPECT_TRUE(f.Lines.lines().empty());
+    f.Timer1_Timer();
+    StopDrawing();
+    StartDrawing();
+    EXPECT_TRUE(f.Lines.lines().empty());
+    f.Timer1_Timer();
+    ApplyDesign();
+    EXPECT_TRUE(f.Lines.lines().empty());
 }
 
 }  // namespace
