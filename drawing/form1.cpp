@@ -47,6 +47,7 @@ Form1::Form1() : forms::Window(forms::WindowStyle{}) {
     Picture1.setTop(8);
     Picture1.setWidth(81);
     Picture1.setHeight(33);
+    Picture1.setAcceptDrops(true);
 
     LWidth.setAutoSize(true);
     LWidth.setVisible(false);
@@ -68,6 +69,7 @@ Form1::Form1() : forms::Window(forms::WindowStyle{}) {
     MouseMove = [this](Int16 b, Int16 s, Single x, Single y) { Form_MouseMove(b, s, x, y); };
     Picture2.Click = [this] { Picture2_Click(); };
     Picture2.OLEDragDrop = [this](const forms::DropData& d) { Picture2_OLEDragDrop(d); };
+    Picture1.OLEDragDrop = [this](const forms::DropData& d) { Picture1_OLEDragDrop(d); };
     Timer1.Tick = [this] { Timer1_Timer(); };
     Text1.MouseMove = [this](Int16 i, Int16 b, Int16 s, Single x, Single y) { Text1_MouseMove(i, b, s, x, y); };
     Command1.MouseDown = [this](Int16 b, Int16 s, Single x, Single y) { Command1_MouseDown(b, s, x, y); };

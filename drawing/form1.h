@@ -51,6 +51,7 @@ public:
     void Form_MouseMove(forms::Int16 button, forms::Int16 shift, forms::Single x, forms::Single y);
     void Picture1_MouseMove(forms::Int16 button, forms::Int16 shift, forms::Single x, forms::Single y);
     void Picture2_OLEDragDrop(const forms::DropData& data);
+    void Picture1_OLEDragDrop(const forms::DropData& data);  // a dropped Vireta Key
     void Picture2_Click();
     void Picture1_GotFocus();
     void Form_Unload();

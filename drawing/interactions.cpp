@@ -3,6 +3,7 @@
 #include "app/module1.h"
 #include "app/windows.h"
 #include "drawing/form1.h"
+#include "drawing/vireta_key.h"
 #include "storage/design_file.h"
 #include "storage/settings_file.h"
 
@@ -42,10 +43,18 @@ void Form1::Picture1_MouseMove(Int16, Int16, Single, Single) {
 }
 
 void Form1::Picture2_OLEDragDrop(const forms::DropData& data) {
-    // A drop without a file (dragged text) has no design to load.
-    if (data.Files.isEmpty()) return;
+    // A drop without a file (dragged text) has no design to load; a Vireta
+    // Key among such text fills the key boxes.
+    if (data.Files.isEmpty()) {
+        FillKeysFrom(data.Text);
+        return;
+    }
     DesignPath = data.Files.first();
     LoadDesign(DesignPath);
+}
+
+void Form1::Picture1_OLEDragDrop(const forms::DropData& data) {
+    if (data.Files.isEmpty()) FillKeysFrom(data.Text);
 }
 
 void Form1::Picture2_Click() {

@@ -73,3 +73,29 @@ TEST_F(KeyPasteTest, PastingAKeyIntoAnyBoxFillsAllFour) {
 }
 
 }  // namespace
+
+namespace {
+
+class KeyDropTest : public testsupport::ProgramTest {};
+
+TEST_F(KeyDropTest, DroppedKeyTextFillsTheBoxesAndLeavesTheDesign) {
+    startProgram();
+    Form1& f = form1();
+    const DesignColours before = Design;
+    forms::DropData text;
+    text.Text = QStringLiteral("Key1 : 3 Key2 : 4 Key3 : 5 Key4 : 6");
+    f.Picture2.OLEDragDrop.raise(text);
+    EXPECT_EQ(f.Text1(1).Text(), QStringLiteral("3"));
+    EXPECT_EQ(f.Text1(4).Text(), QStringLiteral("6"));
+    text.Text = QStringLiteral("Key1 : 9 Key2 : 8 Key3 : 7 Key4 : 6");
+    f.Picture1.OLEDragDrop.raise(text);
+    EXPECT_EQ(f.Text1(1).Text(), QStringLiteral("9"));
+    text.Text = QStringLiteral("just some words");
+    f.Picture2.OLEDragDrop.raise(text);
+    EXPECT_EQ(f.Text1(1).Text(), QStringLiteral("9"));
+    EXPECT_EQ(Design, before);
+    EXPECT_TRUE(DesignPath.isEmpty());
+    EXPECT_TRUE(messages.empty()) << "no design was tried";
+}
+
+}  // namespace
