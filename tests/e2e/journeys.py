@@ -1,54 +1,97 @@
-"""Steps that many journeys share: getting past the splash, finding the
-main window's controls and typing the keys. The places follow the main
-window's layout rules (canvas at 8, 8; the key column at the right)."""
+"""Steps that many journeys share: the running program past its splash,
+where its controls are, and its popup.
 
-from vireta_e2e import wait_until
+Places inside the main window follow its layout: the canvas at (8, 8) of
+the client area, the key boxes 25 pixels wide in the right-hand column, the
+Start/Stop button centred below them; the canvas's size is read off the
+screen. The popup's items lie at their fixed tops.
+"""
+
+import time
+
+from vireta_e2e import Geometry, wait_until
 
 MAIN_TITLE = "Vireta 1.20"
+BLUE = (0, 0, 255)  # the default design's drawing colour and dark bevel
+LIGHT = (128, 128, 255)  # its light bevel
+BLACK = (0, 0, 0)  # its background
+
+ITEM_TOPS = {"cut": 16, "copy": 31, "delete": 46, "start": 72, "end": 87, "scheme": 113, "exit": 139}
+POPUP_HEIGHT = 139 + 21
 
 
-def first_window(session, program):
-    """Waits for the splash, clicks it away and returns (splash, main)."""
-    splash = program.wait_window()
-    wait_until(lambda: session.is_viewable(splash), 10, message="the splash to show")
-    g = session.geometry(splash)
-    session.click(g.width // 2, g.height // 2, window=splash)
-    main = session.wait_window(name=MAIN_TITLE, pid=program.pid)
-    wait_until(lambda: session.is_viewable(main), 10, message="the main window to show")
-    return splash, main
+class Vireta:
+    """The running program, its main window and where things are in it."""
 
+    def __init__(self, session, testcase, files=None, env=None):
+        self.s = session
+        self.t = testcase
+        self.app = session.start_program(testcase.binary(), files=files, env=env)
+        splash = self.app.wait_window()
+        self.splash = splash
+        g = session.geometry(splash)
+        session.click(g.width // 2, g.height // 2, window=splash)
+        self.main = self.app.wait_window(name=MAIN_TITLE)
+        self.client = wait_until(self._laid_out, message="the main window to show its framed canvas")
+        self.canvas = self._find_canvas()
 
-class MainLayout:
-    """Client-area places of the main window's controls for its size."""
+    def _laid_out(self):
+        client = self.s.geometry(self.main)
+        shot = self.s.screenshot()
+        return client if shot.pixel(client.x + 8, client.y + 8) == BLUE else None
 
-    def __init__(self, session, main):
-        g = session.geometry(main)
-        self.width, self.height = g.width, g.height
-        self.text_left = self.width - 25 - 8
-        self.canvas = (8, 8, self.text_left - 8 - 8 - 30, self.height - 17 - 16)  # label width is about 30
-        self.button = ((self.width + self.canvas_right()) // 2, self.height - 17 - 8 - 12)
-
-    def canvas_right(self):
-        return self.canvas[0] + self.canvas[2]
+    def _find_canvas(self):
+        # The canvas's frame: dark along the top from (8, 8), light down the
+        # right-hand side.
+        shot = self.s.screenshot("main window")
+        x0, y0 = self.client.x + 8, self.client.y + 8
+        right = x0
+        while shot.pixel(right + 1, y0) in (BLUE, LIGHT):
+            right += 1
+        bottom = y0
+        while shot.pixel(right, bottom + 1) == LIGHT:
+            bottom += 1
+        return Geometry(x0, y0, right - x0 + 1, bottom - y0 + 1)
 
     def key_box(self, i):
-        """Centre of key box i (1..4)."""
-        top = self.height - 25 - 32 - (12 + 8) * (5 - i)
-        return (self.text_left + 12, top + 6)
+        c = self.client
+        return c.x + c.width - 8 - 25 + 12, c.y + c.height - 25 - 32 - 20 * (5 - i) + 6
 
-    def summary(self):
-        return (self.width // 2, self.height - 8)
+    def button(self):
+        c, canvas = self.client, self.canvas
+        right = canvas.x + canvas.width - c.x
+        return c.x + right + (c.width - right) // 2, c.y + c.height - 17 - 8 - 12
 
+    def type_keys(self, *keys):
+        for i, key in enumerate(keys, 1):
+            # Hovering a key box selects its text and focuses it.
+            self.s.move(*self.key_box(i))
+            time.sleep(0.1)
+            self.s.type_text(key)
 
-def type_keys(session, main, layout, keys):
-    """Hovers each key box (which selects its text) and types the key."""
-    for i, key in enumerate(keys, start=1):
-        x, y = layout.key_box(i)
-        session.move(x - 3, y, window=main)
-        session.move(x, y, window=main)
-        session.type_text(str(key))
+    def interior(self):
+        c = self.canvas
+        return Geometry(c.x + 1, c.y + 1, c.width - 2, c.height - 2)
 
+    def popups(self):
+        return [w for w in self.app.windows() if w != self.main and self.s.window_name(w) != MAIN_TITLE]
 
-def press_button(session, main, layout):
-    x, y = layout.button
-    session.click(x, y, window=main)
+    def open_popup(self, x, y):
+        """Right-clicks the canvas at (x, y) of it; returns the popup once it
+        has unfolded."""
+        self.s.click(self.canvas.x + x, self.canvas.y + y, button=3)
+        popup = wait_until(self.popups, message="the popup to open")[0]
+        wait_until(
+            lambda: self.s.geometry(popup).height == POPUP_HEIGHT,
+            message=lambda: f"the popup to unfold, at {self.s.geometry(popup)}",
+        )
+        return popup
+
+    def choose(self, popup, item):
+        g = self.s.geometry(popup)
+        self.s.click(g.x + 30, g.y + ITEM_TOPS[item] + 5)
+        self.s.wait_window_gone(popup)
+
+    def canvas_shot(self, label):
+        shot = self.s.screenshot(label)
+        return shot, shot.crop(self.canvas)

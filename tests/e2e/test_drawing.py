@@ -2,18 +2,15 @@
 window, four keys, Start, a growing rosette, Stop."""
 
 import vireta_e2e
-from vireta_e2e import from_bgr, wait_until
+from vireta_e2e import wait_until
 
-import journeys
-
-BLUE = from_bgr(0xFF0000)
-BLACK = (0, 0, 0)
+from journeys import BLACK, BLUE, MAIN_TITLE, Vireta
 
 
 class Drawing(vireta_e2e.TestCase):
     def test_splash_keys_start_and_stop(self):
         with self.session() as s:
-            app = s.start_program()
+            app = s.start_program(self.binary())
             splash = app.wait_window()
             wait_until(lambda: s.is_viewable(splash), 10, message="the splash")
             g = s.geometry(splash)
@@ -22,38 +19,34 @@ class Drawing(vireta_e2e.TestCase):
             self.assertLessEqual(abs(g.y + g.height / 2 - 384), 2, g)
             shot = s.screenshot("splash")
             self.assertGreater(shot.count(BLUE, g), 500, "the splash shows its blue rosette")
-            self.assertEqual(s.find_windows(name=journeys.MAIN_TITLE, pid=app.pid), [],
-                             "the main window waits for the click")
+            self.assertEqual(s.find_windows(name=MAIN_TITLE, pid=app.pid), [], "the main window waits for the click")
+            s.run(["kill", str(app.pid)])
 
-            _, main = journeys.first_window(s, app)
-            self.assertFalse(s.is_viewable(splash))
-            layout = journeys.MainLayout(s, main)
-            journeys.type_keys(s, main, layout, [5, 7, 50, 30])
-            journeys.press_button(s, main, layout)
-
-            m = s.geometry(main)
-            canvas = (m.x + 10, m.y + 10, layout.canvas[2] - 4, layout.canvas[3] - 4)
-            shot = s.wait_pixels(BLUE, canvas, at_least=400, timeout=10)
-            # The key boxes are hidden while drawing: nothing but black there.
-            bx, by = layout.key_box(1)
-            boxes = (m.x + bx - 40, m.y + by - 8, 52, 80)
-            self.assertEqual(shot.count_other(BLACK, boxes), 0, "key rows hidden while drawing")
+            v = Vireta(s, self)
+            self.assertFalse(s.is_viewable(v.splash))
+            v.type_keys("5", "7", "50", "30")
+            s.click(*v.button())
+            shot = s.wait_pixels(BLUE, v.interior(), at_least=400, timeout=10)
+            # The key rows are hidden while drawing: nothing but black there.
+            bx, by = v.key_box(1)
+            rows = (bx - 40, by - 8, 52, 80)
+            self.assertEqual(shot.count_other(BLACK, rows), 0, "key rows hidden while drawing")
 
             # The summary names the keys: a click copies it.
-            sx, sy = layout.summary()
-            s.click(sx, sy, window=main)
+            c = v.client
+            s.click(c.x + c.width // 2, c.y + c.height - 8)
             wait_until(lambda: s.clipboard_text() == "Key1 : 5 Key2 : 7 Key3 : 50 Key4 : 30", 10,
                        message="the summary on the clipboard")
             s.key("Return")  # the confirmation's OK
+            wait_until(lambda: s.active_window() == v.main, 10, message="the main window active again")
 
             # Stop: the figure stays, the key rows come back.
-            wait_until(lambda: s.active_window() == main, 10, message="main window active again")
-            journeys.press_button(s, main, layout)
-            before = s.screenshot("stopped")
-            wait_until(lambda: s.screenshot().count_other(BLACK, boxes) > 20, 10, message="key rows back")
-            after = s.screenshot("stopped-later")
-            self.assertEqual(before.count(BLUE, canvas), after.count(BLUE, canvas), "no lines after Stop")
-            self.assertTrue(app.alive())
+            s.click(*v.button())
+            wait_until(lambda: s.screenshot().count_other(BLACK, rows) > 20, 10, message="key rows back")
+            before = s.screenshot("stopped").count(BLUE, v.interior())
+            after = s.screenshot("stopped later").count(BLUE, v.interior())
+            self.assertEqual(before, after, "no lines after Stop")
+            self.assertTrue(v.app.alive())
 
 
 if __name__ == "__main__":

@@ -5,15 +5,11 @@ swatch's menu, and draw in green."""
 import vireta_e2e
 from vireta_e2e import from_bgr, wait_until
 
-import journeys
+from journeys import Vireta
 
 GREEN = (0, 255, 0)
 BLACK = (0, 0, 0)
 DARK = from_bgr(0xFF0000)  # the default design's drawing colour and dark edge
-
-# Client places in the popup: items at their tops, 11 pixels high.
-ITEM_COLOURS = 113
-ITEM_START = 72
 
 # Client places in the editor: the palette at (24, 8), the swatch at
 # (120, 8), 57 by 57. The cell in column 0, row 8 is pure green at blue 0.
@@ -22,34 +18,15 @@ SWATCH = (120 + 28, 8 + 28)
 
 
 class Editor(vireta_e2e.TestCase):
-    def open_popup(self, s, app, main, place):
-        """Right-clicks the canvas and waits for the popup to unfold."""
-        s.click(*place, button=3, window=main)
-
-        def unfolded():
-            for window in app.windows():
-                if window != main and s.geometry(window).height >= 150:
-                    return window
-            return None
-
-        return wait_until(unfolded, 10, message=lambda: "the popup to unfold; visible:\n" + s.describe_windows())
-
-    def choose(self, s, popup, top):
-        """Clicks a popup item; the command runs once it has blinked."""
-        s.move(20, top + 3, window=popup)  # hovered first, as a hand would
-        s.click(30, top + 5, window=popup)
-        s.wait_window_gone(popup, timeout=10)
-
     def test_pick_green_assign_it_and_draw_in_green(self):
         with self.session() as s:
-            app = s.start_program()
-            _, main = journeys.first_window(s, app)
-            layout = journeys.MainLayout(s, main)
-            journeys.type_keys(s, main, layout, [5, 7, 50, 30])
+            v = Vireta(s, self)
+            app, main = v.app, v.main
+            v.type_keys("5", "7", "50", "30")
 
-            popup = self.open_popup(s, app, main, (40, 40))
+            popup = v.open_popup(40, 40)
             s.screenshot("popup")
-            self.choose(s, popup, ITEM_COLOURS)
+            v.choose(popup, "scheme")
 
             def editor_shown():
                 for window in app.windows():
@@ -86,38 +63,21 @@ class Editor(vireta_e2e.TestCase):
                 lambda: (lambda shot: shot if shot.pixel(e.x + SWATCH[0], e.y + SWATCH[1]) == BLACK else None)(
                     s.screenshot("assigned")),
                 10, message="the swatch back to the background")
-            m = s.geometry(main)
-            bx, by = layout.key_box(1)
+            bx, by = v.key_box(1)
             # Smoothed text: green enough, not pure green.
-            self.assertGreater(shot.count(GREEN, (m.x + bx - 12, m.y + by - 6, 25, 12), tolerance=100), 3,
-                               "green key text")
+            self.assertGreater(shot.count(GREEN, (bx - 12, by - 6, 25, 12), tolerance=100), 3, "green key text")
 
             # Draw through the popup's start item; the canvas taking the
             # focus hides the editor, whose palette has lost it.
-            popup = self.open_popup(s, app, main, (40, 40))
+            popup = v.open_popup(40, 40)
             self.assertFalse(s.is_viewable(editor), "the editor hides when the canvas takes the focus")
-            self.choose(s, popup, ITEM_START)
+            v.choose(popup, "start")
 
-            canvas = self.canvas_interior(s.screenshot("canvas"), m)
+            canvas = v.interior()
             shot = s.wait_pixels(GREEN, canvas, at_least=400, timeout=10)
             s.screenshot("drawn")
             self.assertEqual(shot.count(DARK, canvas), 0, "no line in the old drawing colour")
             self.assertTrue(app.alive())
-
-    @staticmethod
-    def canvas_interior(shot, m):
-        """The canvas inside its bevel, read off the screen: its top and left
-        edges are the dark colour, from its corner at (8, 8)."""
-        x0, y0 = m.x + 8, m.y + 8
-        assert shot.pixel(x0, y0) == DARK, shot.pixel(x0, y0)
-        right = x0
-        while shot.pixel(right + 1, y0) == DARK:
-            right += 1
-        bottom = y0
-        while shot.pixel(x0, bottom + 1) == DARK:
-            bottom += 1
-        # The dark edges stop one short of the light corners.
-        return (x0 + 1, y0 + 1, right - x0, bottom - y0)
 
 
 if __name__ == "__main__":

@@ -1,101 +1,13 @@
 """The canvas's popup menu in a real X server: it unfolds at the pointer,
 takes the focus, runs the chosen item after its blink, and closes without a
-command when the user clicks elsewhere.
-
-Places inside the main window follow its layout: the canvas at (8, 8) of
-the client area, the key boxes 25 pixels wide in the right-hand column, the
-Start/Stop button centred below them; the canvas's size is read off the
-screen. The popup's items lie at their fixed tops.
-"""
+command when the user clicks elsewhere."""
 
 import time
 
 import vireta_e2e
 from vireta_e2e import Geometry, wait_until
 
-MAIN_TITLE = "Vireta 1.20"
-BLUE = (0, 0, 255)  # the default design's drawing colour and dark bevel
-LIGHT = (128, 128, 255)  # its light bevel
-BLACK = (0, 0, 0)  # its background
-
-ITEM_TOPS = {"cut": 16, "copy": 31, "delete": 46, "start": 72, "end": 87, "scheme": 113, "exit": 139}
-POPUP_HEIGHT = 139 + 21
-
-
-class Vireta:
-    """The running program, its main window and where things are in it."""
-
-    def __init__(self, session, testcase):
-        self.s = session
-        self.t = testcase
-        self.app = session.start_program(testcase.binary())
-        splash = self.app.wait_window()
-        g = session.geometry(splash)
-        session.click(g.width // 2, g.height // 2, window=splash)
-        self.main = self.app.wait_window(name=MAIN_TITLE)
-        self.client = wait_until(self._laid_out, message="the main window to show its framed canvas")
-        self.canvas = self._find_canvas()
-
-    def _laid_out(self):
-        client = self.s.geometry(self.main)
-        shot = self.s.screenshot()
-        return client if shot.pixel(client.x + 8, client.y + 8) == BLUE else None
-
-    def _find_canvas(self):
-        # The canvas's frame: dark along the top from (8, 8), light down the
-        # right-hand side.
-        shot = self.s.screenshot("main window")
-        x0, y0 = self.client.x + 8, self.client.y + 8
-        right = x0
-        while shot.pixel(right + 1, y0) in (BLUE, LIGHT):
-            right += 1
-        bottom = y0
-        while shot.pixel(right, bottom + 1) == LIGHT:
-            bottom += 1
-        return Geometry(x0, y0, right - x0 + 1, bottom - y0 + 1)
-
-    def key_box(self, i):
-        c = self.client
-        return c.x + c.width - 8 - 25 + 12, c.y + c.height - 25 - 32 - 20 * (5 - i) + 6
-
-    def button(self):
-        c, canvas = self.client, self.canvas
-        right = canvas.x + canvas.width - c.x
-        return c.x + right + (c.width - right) // 2, c.y + c.height - 17 - 8 - 12
-
-    def type_keys(self, *keys):
-        for i, key in enumerate(keys, 1):
-            # Hovering a key box selects its text and focuses it.
-            self.s.move(*self.key_box(i))
-            time.sleep(0.1)
-            self.s.type_text(key)
-
-    def interior(self):
-        c = self.canvas
-        return Geometry(c.x + 1, c.y + 1, c.width - 2, c.height - 2)
-
-    def popups(self):
-        return [w for w in self.app.windows() if w != self.main and self.s.window_name(w) != MAIN_TITLE]
-
-    def open_popup(self, x, y):
-        """Right-clicks the canvas at (x, y) of it; returns the popup once it
-        has unfolded."""
-        self.s.click(self.canvas.x + x, self.canvas.y + y, button=3)
-        popup = wait_until(self.popups, message="the popup to open")[0]
-        wait_until(
-            lambda: self.s.geometry(popup).height == POPUP_HEIGHT,
-            message=lambda: f"the popup to unfold, at {self.s.geometry(popup)}",
-        )
-        return popup
-
-    def choose(self, popup, item):
-        g = self.s.geometry(popup)
-        self.s.click(g.x + 30, g.y + ITEM_TOPS[item] + 5)
-        self.s.wait_window_gone(popup)
-
-    def canvas_shot(self, label):
-        shot = self.s.screenshot(label)
-        return shot, shot.crop(self.canvas)
+from journeys import BLACK, BLUE, ITEM_TOPS, LIGHT, MAIN_TITLE, POPUP_HEIGHT, Vireta
 
 
 class PopupJourney(vireta_e2e.TestCase):
