@@ -11,11 +11,13 @@ CMAKE_FLAGS += -DVIRETA_WERROR=ON
 endif
 
 # Build tools, the one library, a Japanese font, and the desktop tools that
-# the tests in a real X server drive the program with.
+# the tests in a real X server (and under Wayland, through Xwayland) drive
+# the program with.
 PACKAGES = cmake make g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libbenchmark-dev \
            fonts-ipafont-gothic python3 clang libclang-rt-14-dev \
            xvfb xauth openbox xdotool wmctrl x11-utils xclip imagemagick \
-           librsvg2-bin desktop-file-utils weston
+           librsvg2-bin desktop-file-utils weston xwayland qt6-wayland libgtk-3-bin \
+           libxcb1-dev
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
@@ -45,6 +47,9 @@ test: build
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b; done
 
+# Installs the program, its icon and its desktop entry under PREFIX, e.g.
+# `sudo make install` or `make install PREFIX=$HOME/.local`; the entry names
+# the program by its full path there.
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "app/forms/detail.h"
 #include "app/forms/menu.h"
 #include "app/forms/runtime.h"
+#include "app/forms/x11.h"
 
 namespace forms {
 namespace detail {
@@ -47,6 +49,13 @@ FormWidget::FormWidget(Qt::WindowFlags flags) : QWidget(nullptr, flags) {
 void FormWidget::paintEvent(QPaintEvent* e) {
     QPainter p(this);
     if (surface) surface->paint(p, e->rect());
+}
+
+bool FormWidget::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::Expose && window_ && window_->awaitsFrame())
+        QMetaObject::invokeMethod(
+            this, [this] { if (window_) window_->platformResized(); }, Qt::QueuedConnection);
+    return QWidget::eventFilter(watched, e);
 }
 
 void FormWidget::resizeEvent(QResizeEvent*) {
@@ -176,6 +185,31 @@ void Window::setProgramGeometry(const Rect& r) {
     if (widget_->geometry() != wanted) widget_->setGeometry(wanted);
 }
 
+QPoint Window::outerTopLeft() const {
+    if (!widget_->isVisible()) {
+        // A window manager takes its frame off a hidden window, and Qt then
+        // reports the client area as the whole window.
+        if (frameKnown_) return widget_->geometry().topLeft() - QPoint(lastFrame_.left, lastFrame_.top);
+        if (wantOuterPos_) return {wantOuterX_, wantOuterY_};
+    }
+    return widget_->frameGeometry().topLeft();
+}
+
+void Window::placeOuter(int x, int y) {
+    if (frameKnown_) {
+        // Placed by its client area, from the frame last seen, as Qt knows
+        // the frame of a shown window only.
+        widget_->setGeometry(x + lastFrame_.left, y + lastFrame_.top, widget_->width(), widget_->height());
+        return;
+    }
+    // Until the frame is known, the window goes where asked with no frame,
+    // and is moved by the frame once it is known.
+    wantOuterPos_ = true;
+    wantOuterX_ = x;
+    wantOuterY_ = y;
+    widget_->move(x, y);
+}
+
 Single Window::Left() {
     ensureLoaded();
     if (restoring_.pending) {
@@ -183,7 +217,7 @@ Single Window::Left() {
         return Single((restoring_.x - f.left) * TwipsPerPixel);
     }
     if (ownsGeometry()) return Single(programGeometry().x * TwipsPerPixel);
-    return Single(widget_->frameGeometry().x() * TwipsPerPixel);
+    return Single(outerTopLeft().x() * TwipsPerPixel);
 }
 void Window::setLeft(Single twips) {
     ensureLoaded();
@@ -194,7 +228,7 @@ void Window::setLeft(Single twips) {
         setProgramGeometry(r);
         return;
     }
-    widget_->move(toPixel(twips / TwipsPerPixel), widget_->frameGeometry().y());
+    placeOuter(toPixel(twips / TwipsPerPixel), outerTopLeft().y());
     keepHiddenPlace();
 }
 Single Window::Top() {
@@ -204,7 +238,7 @@ Single Window::Top() {
         return Single((restoring_.y - f.top) * TwipsPerPixel);
     }
     if (ownsGeometry()) return Single(programGeometry().y * TwipsPerPixel);
-    return Single(widget_->frameGeometry().y() * TwipsPerPixel);
+    return Single(outerTopLeft().y() * TwipsPerPixel);
 }
 void Window::setTop(Single twips) {
     ensureLoaded();
@@ -215,7 +249,7 @@ void Window::setTop(Single twips) {
         setProgramGeometry(r);
         return;
     }
-    widget_->move(widget_->frameGeometry().x(), toPixel(twips / TwipsPerPixel));
+    placeOuter(outerTopLeft().x(), toPixel(twips / TwipsPerPixel));
     keepHiddenPlace();
 }
 
@@ -378,9 +412,19 @@ void Window::Show() {
             if (widget_->geometry() != kept) widget_->setGeometry(kept);
             hiddenPlace_.kept = false;
         }
+        if (!style_.inTaskbar) detail::KeepOutOfTaskbar(widget_);
         if (state_ == 2) widget_->showMaximized();
         else if (state_ == 1) widget_->showMinimized();
         else widget_->show();
+        if (!frameKnown_) {
+            // No widget event tells of the frame: look for it when the window
+            // is exposed, and a few times after.
+            if (QWindow* handle = widget_->windowHandle()) handle->installEventFilter(widget_);
+            for (int ms : {100, 300, 1000})
+                QTimer::singleShot(ms, widget_, [this] {
+                    if (!frameKnown_) platformResized();
+                });
+        }
         // Some platforms know the frame as soon as the window is shown.
         platformResized();
     }
@@ -475,22 +519,19 @@ void Window::platformResized() {
             restoring_.pending = false;
     }
     if (!frameKnown_ && widget_->isVisible()) {
-        QRect outer = widget_->frameGeometry();
-        QRect inner = widget_->geometry();
-        if (outer != inner) {
+        // Asked of the platform window: the widget learns of a frame only
+        // with the next move or resize, and a window manager may frame a
+        // window without either.
+        const QWindow* handle = widget_->windowHandle();
+        const QMargins m = handle ? handle->frameMargins() : QMargins();
+        if (!m.isNull()) {
             frameKnown_ = true;
-            lastFrame_ = frame();
-            // The frame is known only now: give the window the outer size
-            // it was asked for before, so that it does not grow by the frame
-            // at every start.
-            Frame f = lastFrame_;
-            int w = wantOuterW_ > 0 ? wantOuterW_ - f.left - f.right : widget_->width();
-            int h = wantOuterH_ > 0 ? wantOuterH_ - f.top - f.bottom : widget_->height();
-            wantOuterW_ = wantOuterH_ = -1;
-            if (state_ == 0 && (w != widget_->width() || h != widget_->height()))
-                widget_->resize(std::max(1, w), std::max(1, h));
+            lastFrame_ = {m.left(), m.top(), m.right(), m.bottom()};
         }
     }
+    const bool normal =
+        state_ == 0 && !(widget_->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+    if (frameKnown_ && normal && !restoring_.pending && widget_->isVisible()) applyOuterWanted();
     if (frameKnown_) lastFrame_ = frame();
     if (frameKnown_ && !restoring_.pending && widget_->isVisible() &&
         !(widget_->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))) {
@@ -498,6 +539,22 @@ void Window::platformResized() {
         normalFrameKnown_ = true;
     }
     notifyResizeIfChanged();
+}
+
+void Window::applyOuterWanted() {
+    if (!wantOuterPos_ && wantOuterW_ < 0 && wantOuterH_ < 0) return;
+    // The frame is known only now: give the window the outer place and size
+    // it was asked for before, so that it does not move or grow by the
+    // frame at every start.
+    const Frame f = lastFrame_;
+    const QRect now = widget_->geometry();
+    QRect wanted = now;
+    if (wantOuterPos_) wanted.moveTopLeft(QPoint(wantOuterX_ + f.left, wantOuterY_ + f.top));
+    if (wantOuterW_ > 0) wanted.setWidth(std::max(1, wantOuterW_ - f.left - f.right));
+    if (wantOuterH_ > 0) wanted.setHeight(std::max(1, wantOuterH_ - f.top - f.bottom));
+    wantOuterW_ = wantOuterH_ = -1;
+    wantOuterPos_ = false;
+    if (wanted != now) widget_->setGeometry(wanted);
 }
 
 void Window::platformStateChanged() {

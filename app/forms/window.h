@@ -4,6 +4,7 @@
 // properties is first used or when it is first shown.
 #pragma once
 
+#include <QPoint>
 #include <QString>
 
 #include <memory>
@@ -98,6 +99,7 @@ public:
     detail::FormWidget& formWidget() const { return *widget_; }
 
     // Called by the window's Qt widget.
+    bool awaitsFrame() const { return !frameKnown_; }
     void platformResized();
     void platformStateChanged();
     void platformClose();
@@ -130,6 +132,13 @@ private:
     // Outer size asked for while the frame was not yet known, applied again
     // once the platform reports it, so that the outer size is what was asked.
     int wantOuterW_ = -1, wantOuterH_ = -1;
+    // Likewise the place of the frame's corner.
+    bool wantOuterPos_ = false;
+    int wantOuterX_ = 0, wantOuterY_ = 0;
+    // The frame's corner, shown or hidden; placing it there.
+    QPoint outerTopLeft() const;
+    void placeOuter(int x, int y);
+    void applyOuterWanted();
     bool frameKnown_ = false;
     Frame lastFrame_;
     // A window leaving the maximised or minimised state is restored by the

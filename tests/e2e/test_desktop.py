@@ -1,0 +1,321 @@
+"""Vireta as an installed desktop program, used by an ordinary user under a
+window manager (openbox): installed into a prefix, found in the desktop's
+application list, started from there, its window framed, closed with the
+frame's close button, and put back where it was, run after run.
+
+Root may write anywhere, so when the tests run as root the program runs as
+`nobody`, with a home folder of its own; the prefix stays root's.
+"""
+
+import os
+import pwd
+import re
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+
+import vireta_e2e
+from vireta_e2e import Geometry, from_bgr, pid_exists, wait_until
+
+MAIN_TITLE = "Vireta 1.20"
+BLUE = from_bgr(0xFF0000)
+LIGHT = from_bgr(0xFF8080)
+BLACK = (0, 0, 0)
+SKIP_TASKBAR = "_NET_WM_STATE_SKIP_TASKBAR"
+# Tops of the popup's items, 11 pixels high; item 6 ends the program.
+ITEM_TOPS = (16, 31, 46, 72, 87, 113, 139)
+POPUP_HEIGHT = 139 + 21
+
+
+class MainWindow:
+    """A started program past its splash: the main window and where its
+    controls are. Places follow the main window's layout: the canvas at
+    (8, 8) of the client area, framed dark along the top and left and light
+    along the bottom and right; the key boxes 25 by 12 in the right-hand
+    column, 20 pixels apart; the Start/Stop button centred below them."""
+
+    def __init__(self, session, program, timeout=15.0):
+        self.s = session
+        self.app = program
+        self.splash = program.wait_window(timeout=timeout)
+        wait_until(lambda: session.is_viewable(self.splash), 10, message="the splash to show")
+        g = session.geometry(self.splash)
+        session.click(g.width // 2, g.height // 2, window=self.splash)
+        self.main = program.wait_window(name=MAIN_TITLE, timeout=timeout)
+        self.settle()
+
+    def settle(self):
+        """Waits until the window shows its framed canvas and keeps still."""
+        self.client = wait_until(self._laid_out, 15, message="the main window to show its framed canvas")
+        last = None
+        for _ in range(50):
+            now = self.s.outer_geometry(self.main)
+            if now == last:
+                break
+            last = now
+            time.sleep(0.15)
+        self.client = self.s.geometry(self.main)
+        self.canvas = self._find_canvas()
+
+    def _laid_out(self):
+        client = self.s.geometry(self.main)
+        shot = self.s.screenshot()
+        return client if shot.pixel(client.x + 8, client.y + 8) == BLUE else None
+
+    def _find_canvas(self):
+        shot = self.s.screenshot("main window")
+        x0, y0 = self.client.x + 8, self.client.y + 8
+        right = x0
+        while shot.pixel(right + 1, y0) in (BLUE, LIGHT):
+            right += 1
+        bottom = y0
+        while shot.pixel(right, bottom + 1) == LIGHT:
+            bottom += 1
+        return Geometry(x0, y0, right - x0 + 1, bottom - y0 + 1)
+
+    def interior(self):
+        c = self.canvas
+        return Geometry(c.x + 1, c.y + 1, c.width - 2, c.height - 2)
+
+    def key_box(self, i):
+        """Centre of key box i (1 to 4) on the screen."""
+        c = self.client
+        return c.x + c.width - 8 - 25 + 12, c.y + c.height - 25 - 32 - 20 * (5 - i) + 6
+
+    def button(self):
+        c, canvas = self.client, self.canvas
+        right = canvas.x + canvas.width - c.x
+        return c.x + right + (c.width - right) // 2, c.y + c.height - 17 - 8 - 12
+
+    def summary(self):
+        return self.client.x + self.client.width // 2, self.client.y + self.client.height - 8
+
+    def type_keys(self, *keys):
+        for i, key in enumerate(keys, 1):
+            # Hovering a key box selects its text and focuses it.
+            self.s.move(*self.key_box(i))
+            time.sleep(0.1)
+            self.s.type_text(str(key))
+
+    def draw(self, keys=(5, 7, 50, 30), at_least=400):
+        """Types the keys, presses Start and waits for the rosette."""
+        self.type_keys(*keys)
+        self.s.click(*self.button())
+        return self.s.wait_pixels(BLUE, self.interior(), at_least=at_least)
+
+    def popups(self):
+        return [w for w in self.app.windows() if w not in (self.main, self.splash)
+                and self.s.window_name(w) != MAIN_TITLE]
+
+    def open_popup(self, x, y):
+        """Right-clicks the canvas at (x, y) of it; returns the popup once
+        it has unfolded."""
+        self.s.click(self.canvas.x + x, self.canvas.y + y, button=3)
+        popup = wait_until(self.popups, message="the popup to open")[0]
+        wait_until(lambda: self.s.geometry(popup).height == POPUP_HEIGHT,
+                   message=lambda: f"the popup to unfold, at {self.s.geometry(popup)}")
+        return popup
+
+
+def settings_values(raw):
+    """The key=value lines of a settings file, as a dict."""
+    lines = raw.decode("utf-8").split("\r\n")
+    return dict(line.split("=", 1) for line in lines[1:] if "=" in line)
+
+
+class InstalledProgram:
+    """A prefix with Vireta installed in it and a user to run it: root's
+    prefix and nobody's home when root runs the tests, else the caller's
+    own with the prefix made read-only."""
+
+    def __init__(self, binary):
+        self.root = tempfile.mkdtemp(prefix="vireta-desktop-")
+        os.chmod(self.root, 0o755)
+        self.prefix = os.path.join(self.root, "prefix")
+        result = subprocess.run(
+            ["cmake", "--install", os.path.dirname(binary), "--prefix", self.prefix],
+            capture_output=True, text=True, timeout=120,
+        )
+        if result.returncode != 0:
+            raise vireta_e2e.E2EError("cmake --install failed:\n" + result.stdout + result.stderr)
+        self.binary = os.path.join(self.prefix, "bin", "vireta")
+        self.entry = os.path.join(self.prefix, "share", "applications", "vireta.desktop")
+        self.icon = os.path.join(self.prefix, "share", "icons", "hicolor", "32x32", "apps", "vireta.png")
+        self.home = os.path.join(self.root, "home")
+        self.runtime = os.path.join(self.root, "runtime")
+        for folder in (self.home, self.runtime):
+            os.makedirs(folder, mode=0o700)
+        if os.geteuid() == 0:
+            user = pwd.getpwnam("nobody")
+            self.uid, self.gid = user.pw_uid, user.pw_gid
+            for folder in (self.home, self.runtime):
+                os.chown(folder, self.uid, self.gid)
+            self.as_user = ["setpriv", f"--reuid={self.uid}", f"--regid={self.gid}", "--clear-groups", "--"]
+        else:
+            self.uid, self.gid = os.getuid(), os.getgid()
+            os.chmod(os.path.dirname(self.binary), 0o555)
+            self.as_user = []
+        self.config = os.path.join(self.home, ".config", "vireta")
+        self.env = {
+            "HOME": self.home,
+            "XDG_CONFIG_HOME": os.path.join(self.home, ".config"),
+            "XDG_CACHE_HOME": os.path.join(self.home, ".cache"),
+            "XDG_DATA_HOME": os.path.join(self.home, ".local", "share"),
+            "XDG_RUNTIME_DIR": self.runtime,
+            "XDG_DATA_DIRS": os.path.join(self.prefix, "share") + ":/usr/share",
+        }
+
+    def remove(self):
+        os.chmod(os.path.dirname(self.binary), 0o755)
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+class Launched:
+    """A program that a desktop launcher started: not the session's child,
+    so it is followed and ended by its process id."""
+
+    def __init__(self, session, pid, directory):
+        self.session = session
+        self.pid = pid
+        self.directory = directory
+
+    def alive(self):
+        if not pid_exists(self.pid):
+            return False
+        with open(f"/proc/{self.pid}/stat") as f:
+            return f.read().rpartition(")")[2].split()[0] != "Z"
+
+    def wait_exit(self, timeout=10.0):
+        wait_until(lambda: not self.alive(), timeout, message=f"process {self.pid} to end")
+
+    def end(self):
+        if self.alive():
+            os.kill(self.pid, signal.SIGTERM)
+
+    def read(self, name):
+        with open(os.path.join(self.directory, name), "rb") as f:
+            return f.read()
+
+    def windows(self, **criteria):
+        return self.session.find_windows(pid=self.pid, **criteria)
+
+    def wait_window(self, timeout=15.0, **criteria):
+        return self.session.wait_window(pid=self.pid, timeout=timeout, **criteria)
+
+
+class InstalledDesktopProgram(vireta_e2e.TestCase):
+    def setUp(self):
+        self.installed = InstalledProgram(self.binary())
+        self.addCleanup(self.installed.remove)
+
+    def test_the_installed_entry_is_valid_and_names_the_installed_program(self):
+        inst = self.installed
+        result = subprocess.run(["desktop-file-validate", inst.entry], capture_output=True, text=True)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertEqual(result.stdout + result.stderr, "", "no warnings either")
+        with open(inst.entry, encoding="utf-8") as f:
+            entry = dict(re.findall(r"^([A-Za-z\[\]_]+)=(.*)$", f.read(), re.M))
+        self.assertEqual(entry["Exec"], inst.binary)
+        self.assertEqual(entry["Icon"], "vireta")
+        self.assertIn("Graphics", entry["Categories"].split(";"))
+        self.assertTrue(entry["Name"] and entry["Name[ja]"])
+        self.assertTrue(re.search(r"[\u3040-\u30ff\u4e00-\u9fff]", entry["GenericName[ja]"]), "a Japanese name")
+        icon = vireta_e2e.Image.load(inst.icon)
+        self.assertEqual((icon.width, icon.height), (32, 32))
+        self.assertTrue(os.access(inst.binary, os.X_OK))
+
+    def test_started_from_the_application_list_closed_and_restarted_three_times(self):
+        inst = self.installed
+        with self.session() as s:
+            # The desktop's launcher finds the entry by its name in the
+            # application folders and starts what it names.
+            launcher = s.spawn(inst.as_user + ["gtk-launch", "vireta"], log_name="gtk-launch", env=inst.env)
+            self.assertEqual(launcher.wait(30), 0, "gtk-launch found and started the entry")
+            window = s.wait_window(wm_class="vireta")
+            pid = int(s.run(["xdotool", "getwindowpid", str(window)]).strip())
+            app = Launched(s, pid, inst.config)
+            self.addCleanup(app.end)
+            with open(f"/proc/{pid}/status") as f:
+                self.assertIn(f"Uid:\t{inst.uid}\t", f.read())
+
+            # A first start in a read-only prefix: the default settings go to
+            # the user's configuration folder, not beside the program.
+            splash = app.wait_window()
+            wait_until(lambda: os.path.exists(os.path.join(inst.config, "settings.ini")), 10,
+                       message="settings.ini in the user's configuration folder")
+            self.assertFalse(os.path.exists(os.path.join(inst.prefix, "bin", "settings.ini")))
+            self.assertEqual(s.frame_extents(splash), (0, 0, 0, 0), "the splash has no frame")
+            self.assertIn(SKIP_TASKBAR, s.window_state(splash))
+
+            v = MainWindow(s, app)
+            main = v.main
+            frame = s.frame_extents(main)
+            self.assertGreater(frame.top, 10, "a title bar")
+            self.assertGreater(frame.left + frame.right + frame.bottom, 0, "borders")
+            self.assertNotIn(SKIP_TASKBAR, s.window_state(main))
+
+            # A rosette, and the popup: no frame, not in the task bar.
+            v.draw()
+            popup = v.open_popup(30, 30)
+            self.assertEqual(s.frame_extents(popup), (0, 0, 0, 0), "the popup has no frame")
+            self.assertIn(SKIP_TASKBAR, s.window_state(popup))
+            s.click(v.canvas.x + 10, v.canvas.y + 10)  # back to the main window: the popup closes
+            s.wait_window_gone(popup)
+            s.click(*v.button())  # Stop
+
+            # Put it somewhere of the user's choosing, then close it with the
+            # frame's close button.
+            s.run(["wmctrl", "-i", "-r", f"0x{main:x}", "-e", "0,-1,-1,380,290"])
+            wait_until(lambda: s.geometry(main)[2:] == (380, 290), 5,
+                       message=lambda: f"the window to take its new size, at {s.geometry(main)}")
+            # Gravity 1 (north-west): the frame's corner goes there, whatever
+            # gravity the program's hints name.
+            s.run(["wmctrl", "-i", "-r", f"0x{main:x}", "-e", "1,137,91,-1,-1"])
+            wait_until(lambda: s.outer_geometry(main)[:2] == (137, 91), 5,
+                       message=lambda: f"the window to move, at {s.outer_geometry(main)}")
+            time.sleep(0.3)
+            placed = s.outer_geometry(main)
+            self.click_close_button(s, main)
+            app.wait_exit()
+            saved = app.read("settings.ini")
+            values = settings_values(saved)
+            self.assertEqual(
+                [int(values[k]) for k in ("left", "top", "width", "height")],
+                [v * 15 for v in placed],
+                "the outer rectangle, frame included, in twips",
+            )
+            self.assertEqual(values["windowstate"], "0")
+
+            # Three starts in a row: the window comes back where it was, and
+            # the file does not change by a twip.
+            for run in range(1, 4):
+                process = s.spawn(inst.as_user + [inst.binary], log_name=f"vireta-run{run}", env=inst.env)
+                app = vireta_e2e.Program(s, process, inst.binary, inst.config, s._logs[-1])
+                main = MainWindow(s, app).main
+                wait_until(lambda: s.outer_geometry(main) == placed, 5,
+                           message=lambda: f"run {run}: the window at {placed}, not {s.outer_geometry(main)}")
+                time.sleep(0.3)
+                self.assertEqual(s.outer_geometry(main), placed, f"run {run}: it stays there")
+                self.click_close_button(s, main)
+                self.assertEqual(app.wait_exit(), 0)
+                self.assertEqual(app.read("settings.ini"), saved, f"run {run}: the same settings")
+
+    def click_close_button(self, s, window):
+        """Clicks the close button at the right-hand end of openbox's title
+        bar (the layout is LIMC), as a person would."""
+        outer = s.outer_geometry(window)
+        frame = s.frame_extents(window)
+        shot = s.screenshot("title bar")
+        y = outer.y + frame.top // 2
+        # The rightmost button: walk in from the frame's right edge past the
+        # border to the first run of the title bar's own colour and back.
+        x = outer.x + outer.width - frame.right - frame.top // 2
+        s.click(x, y)
+        wait_until(lambda: not s.is_viewable(window), 10,
+                   message=lambda: f"the close button at ({x}, {y}) to close {shot.path}")
+
+
+if __name__ == "__main__":
+    vireta_e2e.main()
