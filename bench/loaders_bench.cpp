@@ -1,14 +1,23 @@
-// What the two loaders spend on taking their text apart: the lines, then the
-// key and value of each line, in the order the loaders ask for them.
+// What the two loaders spend on their files, per line: first the taking
+// apart of the text alone (the lines, then the key and value of each line,
+// in the order the loaders ask for them), then LoadDesign and LoadSettings
+// whole, with the real windows on the offscreen platform and the files on
+// disk.
 //
 // The one-pass way (SplitLines, SplitKeyValue) should cost the same per line
 // for a short file and a long one; the GetField way rescans the text for
-// every line and is shown once, for a short file, to see what is saved.
-// After the table the cost per line and the ratio are printed.
+// every line and is shown once, for a short file, to see what is saved. The
+// loaders' cost per line is counted beyond what a file of the header alone
+// costs (reading, the design's repaint), so that a fixed cost does not pass
+// for a cost per line. After the table the costs per line and their ratios
+// are printed.
 
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
+#include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -17,6 +26,11 @@
 
 #include <unistd.h>
 
+#include "app/forms/runtime.h"
+#include "app/module1.h"
+#include "app/windows.h"
+#include "storage/design_file.h"
+#include "storage/settings_file.h"
 #include "storage/textlines.h"
 
 namespace {
@@ -69,6 +83,42 @@ void BM_GetField(benchmark::State& state) {
 BENCHMARK(BM_OnePass)->Arg(1000)->Arg(30000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GetField)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
+// The program's folder for the loaders: settings.ini and the design file.
+QTemporaryDir& folder() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+void writeFile(const QString& path, const QString& text) {
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write((text + LineSeparator()).toUtf8());
+}
+
+void BM_LoadDesign(benchmark::State& state) {
+    const QString path = folder().filePath(QStringLiteral("design.txt"));
+    writeFile(path, designText(int(state.range(0))));
+    for (auto _ : state) {
+        DesignPath = path;
+        LoadDesign(path);
+    }
+    if (DesignPath != path) state.SkipWithError("the design did not load");
+    state.counters["lines"] = double(state.range(0));
+}
+
+void BM_LoadSettings(benchmark::State& state) {
+    QString text = QStringLiteral("[vireta settings file]");
+    for (int i = 1; i < state.range(0); ++i) text += LineSeparator() + QStringLiteral("top=750");
+    writeFile(SettingsPath(), text);
+    for (auto _ : state) {
+        DesignPath.clear();
+        LoadSettings();
+    }
+    state.counters["lines"] = double(state.range(0));
+}
+
+BENCHMARK(BM_LoadDesign)->Arg(1)->Arg(1000)->Arg(30000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoadSettings)->Arg(1)->Arg(1000)->Arg(30000)->Unit(benchmark::kMicrosecond);
+
 // The console table as usual, and the nanoseconds per line of every run.
 class PerLineReporter : public benchmark::ConsoleReporter {
 public:
@@ -82,14 +132,28 @@ public:
             if (lines == run.counters.end()) continue;
             const double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
             perLine[run.benchmark_name()] = seconds * 1e9 / lines->second.value;
+            total[run.benchmark_name()] = seconds * 1e9;
         }
     }
     std::map<std::string, double> perLine;
+    std::map<std::string, double> total;  // nanoseconds per run
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The loaders work on the real windows: the program is started once,
+    // offscreen, with its message boxes kept from the screen.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    forms::InitToolkit();
+    auto& seams = forms::testing::seams();
+    seams.appPath = folder().path();
+    seams.configPath = folder().filePath(QStringLiteral("config"));
+    int messages = 0;
+    seams.messageBox = [&](const forms::testing::MessageRecord&) { ++messages; };
+    Main();
+
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     PerLineReporter reporter;
@@ -114,5 +178,22 @@ int main(int argc, char** argv) {
         if (small > 0) std::printf(", %.0f times the one-pass way", quadratic / small);
         std::printf("\n");
     }
+    // A loader's cost per line beyond its fixed cost, from the run of a
+    // header-only file.
+    for (const char* loader : {"BM_LoadDesign", "BM_LoadSettings"}) {
+        const auto run = [&](int lines) {
+            const auto it = reporter.total.find(std::string(loader) + "/" + std::to_string(lines));
+            return it == reporter.total.end() ? -1.0 : it->second;
+        };
+        const double fixed = run(1), short_ = run(1000), long_ = run(30000);
+        if (fixed < 0 || short_ < 0 || long_ < 0) continue;
+        const double a = (short_ - fixed) / 999, b = (long_ - fixed) / 29999;
+        const double ratio = std::max(a, b) / std::min(a, b);
+        std::printf("%-16s %.0f ns per line at 1000 lines, %.0f ns per line at 30000 lines, beyond %.0f us for "
+                    "the header alone; ratio %.2f (%s)\n",
+                    loader + 3, a, b, fixed / 1000, ratio, ratio <= 2.0 ? "within 2" : "MORE THAN 2");
+    }
+    if (messages != 0) std::printf("unexpected: %d message boxes\n", messages);
+    DestroyWindows();
     return 0;
 }
