@@ -213,6 +213,9 @@ void Window::placeOuter(int x, int y) {
 Single Window::Left() {
     ensureLoaded();
     if (restoring_.pending) {
+        // A window that has not been in the normal state since it was
+        // placed with its frame unknown goes back to the place asked.
+        if (wantOuterPos_) return Single(wantOuterX_ * TwipsPerPixel);
         const Frame f = restoredFrame();
         return Single((restoring_.x - f.left) * TwipsPerPixel);
     }
@@ -234,6 +237,7 @@ void Window::setLeft(Single twips) {
 Single Window::Top() {
     ensureLoaded();
     if (restoring_.pending) {
+        if (wantOuterPos_) return Single(wantOuterY_ * TwipsPerPixel);
         const Frame f = restoredFrame();
         return Single((restoring_.y - f.top) * TwipsPerPixel);
     }
@@ -256,6 +260,7 @@ void Window::setTop(Single twips) {
 Single Window::Width() {
     ensureLoaded();
     if (restoring_.pending) {
+        if (wantOuterW_ > 0) return Single(wantOuterW_ * TwipsPerPixel);
         const Frame f = restoredFrame();
         return Single((restoring_.w + f.left + f.right) * TwipsPerPixel);
     }
@@ -266,6 +271,7 @@ Single Window::Width() {
 Single Window::Height() {
     ensureLoaded();
     if (restoring_.pending) {
+        if (wantOuterH_ > 0) return Single(wantOuterH_ * TwipsPerPixel);
         const Frame f = restoredFrame();
         return Single((restoring_.h + f.top + f.bottom) * TwipsPerPixel);
     }
@@ -518,6 +524,7 @@ void Window::platformResized() {
         if ((moved && resized) || now == QRect(restoring_.x, restoring_.y, restoring_.w, restoring_.h))
             restoring_.pending = false;
     }
+    if (leavingMaximised_ && widget_->size() != QSize(leavingW_, leavingH_)) leavingMaximised_ = false;
     if (!frameKnown_ && widget_->isVisible()) {
         // Asked of the platform window: the widget learns of a frame only
         // with the next move or resize, and a window manager may frame a
@@ -529,12 +536,13 @@ void Window::platformResized() {
             lastFrame_ = {m.left(), m.top(), m.right(), m.bottom()};
         }
     }
-    const bool normal =
-        state_ == 0 && !(widget_->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
-    if (frameKnown_ && normal && !restoring_.pending && widget_->isVisible()) applyOuterWanted();
+    const bool normal = state_ == 0 && !leavingMaximised_ &&
+                        !(widget_->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+    // The frame of the moment: a frame first learned while maximised is
+    // not the one the normal window has.
     if (frameKnown_) lastFrame_ = frame();
-    if (frameKnown_ && !restoring_.pending && widget_->isVisible() &&
-        !(widget_->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))) {
+    if (frameKnown_ && normal && !restoring_.pending && widget_->isVisible()) applyOuterWanted();
+    if (frameKnown_ && normal && !restoring_.pending && widget_->isVisible()) {
         normalFrame_ = lastFrame_;
         normalFrameKnown_ = true;
     }
@@ -561,6 +569,11 @@ void Window::platformStateChanged() {
     Qt::WindowStates s = widget_->windowState();
     int state = s & Qt::WindowMinimized ? 1 : s & Qt::WindowMaximized ? 2 : 0;
     if (state != 0) restoring_.pending = false;
+    if (state == 0 && state_ == 2) {
+        leavingMaximised_ = true;
+        leavingW_ = widget_->width();
+        leavingH_ = widget_->height();
+    }
     if (state != state_) {
         state_ = state;
         notifyResizeIfChanged();

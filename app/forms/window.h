@@ -153,6 +153,11 @@ private:
     Restoring restoring_;
     Frame normalFrame_;
     bool normalFrameKnown_ = false;
+    // A window that the platform takes out of the maximised state keeps its
+    // maximised size and frame for an event or two: until its size changes,
+    // it is not yet in the normal state.
+    bool leavingMaximised_ = false;
+    int leavingW_ = 0, leavingH_ = 0;
     // Where the program put a framed window while it was hidden. Reports
     // about a hidden window concern its last showing (a window manager's
     // placement arrives late) and must not undo the program's placing.
