@@ -357,6 +357,7 @@ void Window::setVisible(bool visible) {
     }
     ensureLoaded();
     widget_->hide();
+    detail::ReleaseHiddenWindow(widget_);
 }
 
 Int16 Window::WindowState() {
@@ -580,11 +581,6 @@ void Window::platformStateChanged() {
     }
 }
 
-void Window::platformClose() {
-    // A window without a control box offers no close; a window manager's
-    // close (Alt+F4) on it is not the user's way out of the program.
-    if (!style_.titleBar) return;
-    Unload();
-}
+void Window::platformClose() { Unload(); }
 
 }  // namespace forms

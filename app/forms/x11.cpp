@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 
@@ -85,6 +86,11 @@ void KeepOutOfTaskbar(QWidget* window) {
     xcb->changeProperty(c, XCB_PROP_MODE_APPEND, id, state, XCB_ATOM_ATOM, 32, uint32_t(missing.size()),
                         missing.data());
     xcb->flush(c);
+}
+
+void ReleaseHiddenWindow(QWidget* window) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || window->isVisible()) return;
+    if (QWindow* handle = window->windowHandle()) handle->destroy();
 }
 
 }  // namespace forms::detail
