@@ -581,6 +581,11 @@ void Window::platformStateChanged() {
     }
 }
 
-void Window::platformClose() { Unload(); }
+void Window::platformClose() {
+    // A window without a control box offers no close; a window manager's
+    // close (Alt+F4) on it is not the user's way out of the program.
+    if (!style_.titleBar) return;
+    Unload();
+}
 
 }  // namespace forms
