@@ -23,8 +23,6 @@ void ProgramTest::SetUp() {
     seams.appPath = dir.path();
     // Never the user's own configuration folder, whatever a test does.
     seams.configPath = dir.filePath(QStringLiteral("config"));
-    // Never the user's own configuration folder, whatever a test does.
-    seams.configPath = dir.filePath(QStringLiteral("config"));
     seams.popupMenu = [this](const QStringList& captions) {
         menusShown.push_back(captions);
         int index = chooseFromMenu.isEmpty() ? -1 : int(captions.indexOf(chooseFromMenu));
