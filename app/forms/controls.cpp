@@ -58,6 +58,7 @@ bool EventBridge::eventFilter(QObject*, QEvent* event) {
             auto* e = static_cast<QMouseEvent*>(event);
             int b = buttonValue(e->button());
             if (b == 0) break;
+            NotePress(static_cast<QWidget*>(parent()));
             if (b == 1) leftPressed_ = true;
             control_->MouseDown.raise(b, shiftValue(e->modifiers()), Single(e->position().x()),
                                       Single(e->position().y()));
@@ -67,6 +68,11 @@ bool EventBridge::eventFilter(QObject*, QEvent* event) {
             auto* e = static_cast<QMouseEvent*>(event);
             int b = buttonValue(e->button());
             if (b == 0) break;
+            NoteRelease(e->buttons());
+            if (EndingPressOnHide()) {
+                leftPressed_ = false;
+                break;
+            }
             control_->MouseUp.raise(b, shiftValue(e->modifiers()), Single(e->position().x()),
                                     Single(e->position().y()));
             if (b == 1 && leftPressed_) {

@@ -10,6 +10,13 @@ from vireta_e2e import Geometry, wait_until
 from journeys import BLACK, BLUE, ITEM_TOPS, LIGHT, MAIN_TITLE, POPUP_HEIGHT, Vireta
 
 
+def wait_focus(s, window):
+    # The popup asks for the focus as it opens; the window manager gives it
+    # in its own time.
+    wait_until(lambda: s.active_window() == window, 5,
+               message=lambda: f"0x{window:x} to get the focus, which 0x{s.active_window() or 0:x} has")
+
+
 class PopupJourney(vireta_e2e.TestCase):
     def test_draw_stop_copy_and_delete_from_the_popup(self):
         with self.session() as s:
@@ -30,7 +37,7 @@ class PopupJourney(vireta_e2e.TestCase):
             self.assertEqual((opened.x, opened.y), (v.canvas.x + at[0], v.canvas.y + at[1]))
             self.assertEqual((first.x, first.y), (opened.x, opened.y))
             self.assertGreater(opened.width, 100)
-            self.assertEqual(s.active_window(), popup)
+            wait_focus(s, popup)
             shot = s.screenshot("popup open")
             # The title in its own colours on top, a separator above "start".
             self.assertGreater(shot.count(BLUE, (opened.x, opened.y, opened.width, 3)), opened.width)
@@ -101,14 +108,14 @@ class PopupJourney(vireta_e2e.TestCase):
             other_window = s.wait_window(name="xmessage", pid=None)
             v.s.activate(v.main)
             popup = v.open_popup(40, 40)
-            self.assertEqual(s.active_window(), popup)
+            wait_focus(s, popup)
             og = s.geometry(other_window)
             s.click(og.x + og.width // 2, og.y + 5)
             s.wait_window_gone(popup)
             wait_until(lambda: s.active_window() == other_window, message="the other program to get the focus")
             popup = v.open_popup(10, 10)
             self.assertEqual(s.geometry(popup).height, POPUP_HEIGHT)
-            self.assertEqual(s.active_window(), popup)
+            wait_focus(s, popup)
             other.terminate()
 
             # Exit ends the program there and then, saving nothing.
