@@ -4,7 +4,9 @@ where its controls are, and its popup.
 Places inside the main window follow its layout: the canvas at (8, 8) of
 the client area, the key boxes 25 pixels wide in the right-hand column, the
 Start/Stop button centred below them; the canvas's size is read off the
-screen. The popup's items lie at their fixed tops.
+screen. The popup's items lie at their fixed tops. These are the program's
+own pixels; on a screen that scales them (`scale`, the device pixel ratio)
+each is `scale` screen pixels wide, and the model gives places on the screen.
 """
 
 import time
@@ -23,9 +25,10 @@ POPUP_HEIGHT = 139 + 21
 class Vireta:
     """The running program, its main window and where things are in it."""
 
-    def __init__(self, session, testcase, files=None, env=None):
+    def __init__(self, session, testcase, files=None, env=None, scale=1):
         self.s = session
         self.t = testcase
+        self.scale = scale
         self.app = session.start_program(testcase.binary(), files=files, env=env)
         splash = self.app.wait_window()
         self.splash = splash
@@ -38,13 +41,14 @@ class Vireta:
     def _laid_out(self):
         client = self.s.geometry(self.main)
         shot = self.s.screenshot()
-        return client if shot.pixel(client.x + 8, client.y + 8) == BLUE else None
+        k = self.scale
+        return client if shot.pixel(client.x + 8 * k, client.y + 8 * k) == BLUE else None
 
     def _find_canvas(self):
         # The canvas's frame: dark along the top from (8, 8), light down the
         # right-hand side.
         shot = self.s.screenshot("main window")
-        x0, y0 = self.client.x + 8, self.client.y + 8
+        x0, y0 = self.client.x + 8 * self.scale, self.client.y + 8 * self.scale
         right = x0
         while shot.pixel(right + 1, y0) in (BLUE, LIGHT):
             right += 1
@@ -54,13 +58,13 @@ class Vireta:
         return Geometry(x0, y0, right - x0 + 1, bottom - y0 + 1)
 
     def key_box(self, i):
-        c = self.client
-        return c.x + c.width - 8 - 25 + 12, c.y + c.height - 25 - 32 - 20 * (5 - i) + 6
+        c, k = self.client, self.scale
+        return c.x + c.width - (8 + 25 - 12) * k, c.y + c.height - (25 + 32 + 20 * (5 - i) - 6) * k
 
     def button(self):
         c, canvas = self.client, self.canvas
         right = canvas.x + canvas.width - c.x
-        return c.x + right + (c.width - right) // 2, c.y + c.height - 17 - 8 - 12
+        return c.x + right + (c.width - right) // 2, c.y + c.height - (17 + 8 + 12) * self.scale
 
     def type_keys(self, *keys):
         for i, key in enumerate(keys, 1):
@@ -70,26 +74,27 @@ class Vireta:
             self.s.type_text(key)
 
     def interior(self):
-        c = self.canvas
-        return Geometry(c.x + 1, c.y + 1, c.width - 2, c.height - 2)
+        c, k = self.canvas, self.scale
+        return Geometry(c.x + k, c.y + k, c.width - 2 * k, c.height - 2 * k)
 
     def popups(self):
         return [w for w in self.app.windows() if w != self.main and self.s.window_name(w) != MAIN_TITLE]
 
     def open_popup(self, x, y):
-        """Right-clicks the canvas at (x, y) of it; returns the popup once it
-        has unfolded."""
-        self.s.click(self.canvas.x + x, self.canvas.y + y, button=3)
+        """Right-clicks the canvas at (x, y) of it, in the program's pixels;
+        returns the popup once it has unfolded."""
+        k = self.scale
+        self.s.click(self.canvas.x + x * k, self.canvas.y + y * k, button=3)
         popup = wait_until(self.popups, message="the popup to open")[0]
         wait_until(
-            lambda: self.s.geometry(popup).height == POPUP_HEIGHT,
+            lambda: self.s.geometry(popup).height == POPUP_HEIGHT * k,
             message=lambda: f"the popup to unfold, at {self.s.geometry(popup)}",
         )
         return popup
 
     def choose(self, popup, item):
-        g = self.s.geometry(popup)
-        self.s.click(g.x + 30, g.y + ITEM_TOPS[item] + 5)
+        g, k = self.s.geometry(popup), self.scale
+        self.s.click(g.x + 30 * k, g.y + (ITEM_TOPS[item] + 5) * k)
         self.s.wait_window_gone(popup)
 
     def canvas_shot(self, label):
