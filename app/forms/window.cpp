@@ -471,6 +471,11 @@ void Window::Show() {
         }
         // Some platforms know the frame as soon as the window is shown.
         platformResized();
+    } else {
+        // Shown again while up (the editor turned back into the splash by a
+        // click on the main window): to the front, or it may stay behind
+        // the window that was clicked, out of sight.
+        widget_->raise();
     }
 }
 
