@@ -22,6 +22,23 @@ ITEM_TOPS = {"cut": 16, "copy": 31, "delete": 46, "start": 72, "end": 87, "schem
 POPUP_HEIGHT = 139 + 21
 
 
+def wait_unfolded(session, popup, height, settle=0.3):
+    """Waits until the popup has unfolded to its height and stopped there.
+    A pass that reaches the height exactly still grows it by a pixel in the
+    next tick and sets it back, so one look at the full height is not yet
+    the end: the height has to hold for `settle` seconds."""
+    since = []
+
+    def held():
+        if session.geometry(popup).height != height:
+            since.clear()
+            return False
+        since[:1] = since[:1] or [time.monotonic()]
+        return time.monotonic() - since[0] >= settle
+
+    wait_until(held, message=lambda: f"the popup to unfold, at {session.geometry(popup)}")
+
+
 class Vireta:
     """The running program, its main window and where things are in it."""
 
@@ -86,10 +103,7 @@ class Vireta:
         k = self.scale
         self.s.click(self.canvas.x + x * k, self.canvas.y + y * k, button=3)
         popup = wait_until(self.popups, message="the popup to open")[0]
-        wait_until(
-            lambda: self.s.geometry(popup).height == POPUP_HEIGHT * k,
-            message=lambda: f"the popup to unfold, at {self.s.geometry(popup)}",
-        )
+        wait_unfolded(self.s, popup, POPUP_HEIGHT * k)
         return popup
 
     def choose(self, popup, item):

@@ -10,6 +10,7 @@ Root may write anywhere, so when the tests run as root the program runs as
 import os
 import pwd
 import re
+import select
 import shutil
 import signal
 import subprocess
@@ -17,7 +18,7 @@ import tempfile
 import time
 
 import vireta_e2e
-from vireta_e2e import Geometry, from_bgr, pid_exists, wait_until
+from vireta_e2e import Geometry, from_bgr, wait_until
 
 MAIN_TITLE = "Vireta 1.20"
 BLUE = from_bgr(0xFF0000)
@@ -174,25 +175,37 @@ class InstalledProgram:
 
 class Launched:
     """A program that a desktop launcher started: not the session's child,
-    so it is followed and ended by its process id."""
+    so it is followed and ended through a pidfd. Its bare process id would
+    not do: once the program has ended and been reaped, the id may be given
+    to a process of another test running beside this one (a window manager,
+    say), which ending the program would then end instead."""
 
     def __init__(self, session, pid, directory):
         self.session = session
         self.pid = pid
         self.directory = directory
+        self.pidfd = os.pidfd_open(pid)
 
     def alive(self):
-        if not pid_exists(self.pid):
+        # A pidfd turns readable when its process ends.
+        if self.pidfd is None:
             return False
-        with open(f"/proc/{self.pid}/stat") as f:
-            return f.read().rpartition(")")[2].split()[0] != "Z"
+        return not select.select([self.pidfd], [], [], 0)[0]
 
     def wait_exit(self, timeout=10.0):
         wait_until(lambda: not self.alive(), timeout, message=f"process {self.pid} to end")
 
     def end(self):
-        if self.alive():
-            os.kill(self.pid, signal.SIGTERM)
+        if self.pidfd is None:
+            return
+        try:
+            if self.alive():
+                signal.pidfd_send_signal(self.pidfd, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+        finally:
+            os.close(self.pidfd)
+            self.pidfd = None
 
     def read(self, name):
         with open(os.path.join(self.directory, name), "rb") as f:
