@@ -153,8 +153,8 @@ double idleShare(double seconds) {
 // Instructions per tick of one mode, from a child run under callgrind that
 // collects only while drawing.
 double instructionsPerTick(const char* self, const char* mode, int ticks) {
-    const QString out =
-        QDir::temp().filePath(QStringLiteral("vireta-callgrind-%1-%2.out").arg(mode).arg(QCoreApplication::applicationPid()));
+    const QString out = QDir::temp().filePath(
+        QStringLiteral("vireta-callgrind-%1-%2.out").arg(mode).arg(QCoreApplication::applicationPid()));
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p.start(QStringLiteral("valgrind"), {QStringLiteral("--tool=callgrind"), QStringLiteral("--collect-atstart=no"),
@@ -167,7 +167,8 @@ double instructionsPerTick(const char* self, const char* mode, int ticks) {
     int delivered = ticks;
     while (!f.atEnd()) {
         const QByteArray line = f.readLine();
-        if (line.startsWith("totals:") || line.startsWith("summary:")) total = line.split(' ').value(1).trimmed().toDouble();
+        if (line.startsWith("totals:") || line.startsWith("summary:"))
+            total = line.split(' ').value(1).trimmed().toDouble();
     }
     f.remove();
     const QByteArray report = p.readAllStandardOutput();

@@ -70,18 +70,16 @@ int main(int argc, char** argv) {
 
     Canvas canvas;
     canvas.Show();
-    const double ours = nanosPerLine(segs, [&](const Segment& s) {
-        canvas.surface.Line(s.x1, s.y1, s.x2, s.y2, 0xFF0000);
-    });
+    const double ours =
+        nanosPerLine(segs, [&](const Segment& s) { canvas.surface.Line(s.x1, s.y1, s.x2, s.y2, 0xFF0000); });
     QApplication::processEvents();
 
     QImage image(300, 200, QImage::Format_RGB32);
     image.fill(Qt::black);
     QPainter painter(&image);
     painter.setPen(QColor(0, 0, 255));
-    const double bare = nanosPerLine(segs, [&](const Segment& s) {
-        painter.drawLine(QPointF(s.x1, s.y1), QPointF(s.x2, s.y2));
-    });
+    const double bare =
+        nanosPerLine(segs, [&](const Segment& s) { painter.drawLine(QPointF(s.x1, s.y1), QPointF(s.x2, s.y2)); });
     painter.end();
 
     std::printf("forms Line (with repaint request): %8.1f ns/line\n", ours);

@@ -37,8 +37,8 @@ void hour(int key1, int key2, int key3, int key4) {
         record.add(px, py, float(key4 * std::cos(a2 * k) + px), float(key4 * std::sin(a2 * k) + py), 0xFF0000);
     }
     const long after = residentKiB();
-    std::printf("keys %3d %3d %3d %3d: %7zu lines recorded%s, resident memory %6ld KiB -> %6ld KiB (+%ld KiB)\n",
-                key1, key2, key3, key4, record.lines().size(), record.complete() ? "" : " (past the cap: bitmap only)",
+    std::printf("keys %3d %3d %3d %3d: %7zu lines recorded%s, resident memory %6ld KiB -> %6ld KiB (+%ld KiB)\n", key1,
+                key2, key3, key4, record.lines().size(), record.complete() ? "" : " (past the cap: bitmap only)",
                 before, after, after - before);
 }
 

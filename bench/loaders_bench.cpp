@@ -38,8 +38,8 @@ namespace {
 // A design file of the given number of lines: the header, then the nine
 // keys over and over with changing colour codes.
 QString designText(int lines) {
-    static const char* const keys[] = {"bordercolorlight", "bordercolordark", "backcolor",
-                                       "drawcolor",        "ppfontcolor",     "ppselcolor",
+    static const char* const keys[] = {"bordercolorlight", "bordercolordark",  "backcolor",
+                                       "drawcolor",        "ppfontcolor",      "ppselcolor",
                                        "ppselfontcolor",   "pptitlebackcolor", "pptitlefontcolor"};
     const QString hex = QStringLiteral("0123456789ABCDEF");
     QString text = QStringLiteral("[vireta design file]");
@@ -189,9 +189,10 @@ int main(int argc, char** argv) {
         if (fixed < 0 || short_ < 0 || long_ < 0) continue;
         const double a = (short_ - fixed) / 999, b = (long_ - fixed) / 29999;
         const double ratio = std::max(a, b) / std::min(a, b);
-        std::printf("%-16s %.0f ns per line at 1000 lines, %.0f ns per line at 30000 lines, beyond %.0f us for "
-                    "the header alone; ratio %.2f (%s)\n",
-                    loader + 3, a, b, fixed / 1000, ratio, ratio <= 2.0 ? "within 2" : "MORE THAN 2");
+        std::printf(
+            "%-16s %.0f ns per line at 1000 lines, %.0f ns per line at 30000 lines, beyond %.0f us for "
+            "the header alone; ratio %.2f (%s)\n",
+            loader + 3, a, b, fixed / 1000, ratio, ratio <= 2.0 ? "within 2" : "MORE THAN 2");
     }
     if (messages != 0) std::printf("unexpected: %d message boxes\n", messages);
     DestroyWindows();

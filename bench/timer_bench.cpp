@@ -95,8 +95,8 @@ int main(int argc, char** argv) {
 
     std::printf("1 ms timer over %d s per phase (limit 1000 ticks/s)\n", seconds);
     std::printf("  %-22s %10s %14s %12s\n", "", "ticks/s", "longest gap ms", "CPU s/s");
-    std::printf("  %-22s %10.1f %14.2f %12.4f\n", "forms::Timer", runtime.ticksPerSecond(),
-                runtime.longestGapMs, runtime.cpuPerSecond());
+    std::printf("  %-22s %10.1f %14.2f %12.4f\n", "forms::Timer", runtime.ticksPerSecond(), runtime.longestGapMs,
+                runtime.cpuPerSecond());
     std::printf("  %-22s %10.1f %14.2f %12.4f\n", "QTimer PreciseTimer", qt.ticksPerSecond(), qt.longestGapMs,
                 qt.cpuPerSecond());
     std::printf("  %-22s %10s %14s %12.4f\n", "forms::Timer disabled", "-", "-", idle.cpuPerSecond());

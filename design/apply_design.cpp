@@ -53,8 +53,10 @@ void TintIcon() {
     for (int x = 0; x <= columns; ++x) {
         const int rows = forms::CInt(double(icon.Height()) - 1);
         for (int y = 0; y <= rows; ++y) {
-            if (icon.Point(x, y) == 0xFF0000) icon.PSet(x, y, Design.drawcolor);
-            else icon.PSet(x, y, Design.backcolor);
+            if (icon.Point(x, y) == 0xFF0000)
+                icon.PSet(x, y, Design.drawcolor);
+            else
+                icon.PSet(x, y, Design.backcolor);
         }
     }
 }

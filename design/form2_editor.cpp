@@ -91,8 +91,10 @@ void Form2::LoadEditor() {
 
 void Form2::Picture1_MouseDown(Int16 button, Int16 shift, Single x, Single y) {
     // A left click picks without a move: the press is handled as one.
-    if (button == 2) PopupMenu(MGS);
-    else Picture1_MouseMove(button, shift, x, y);
+    if (button == 2)
+        PopupMenu(MGS);
+    else
+        Picture1_MouseMove(button, shift, x, y);
 }
 
 void Form2::Picture1_MouseMove(Int16 button, Int16, Single x, Single y) {

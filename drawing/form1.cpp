@@ -104,8 +104,10 @@ void Form1::Command1_MouseDown(Int16, Int16, Single, Single) {
 
 void Form1::Command1_MouseUp(Int16, Int16, Single, Single) {
     try {
-        if (ButtonCaption == kStart) StartDrawing();
-        else if (ButtonCaption == kStop) StopDrawing();
+        if (ButtonCaption == kStart)
+            StartDrawing();
+        else if (ButtonCaption == kStop)
+            StopDrawing();
     } catch (const forms::RuntimeError&) {
         // A key that does not check out leaves the window in key entry; the
         // raised button says so well enough.
@@ -145,8 +147,7 @@ void StartDrawing() {
     KeySet.Key2 = forms::CInt(f.Text1(2).Text());
     KeySet.Key3 = forms::CInt(f.Text1(3).Text());
     KeySet.Key4 = forms::CInt(f.Text1(4).Text());
-    if (KeySet.Key1 < 1 || KeySet.Key2 < 1 || KeySet.Key3 < 0 || KeySet.Key4 < 0)
-        forms::Raise(forms::ErrInvalidCall);
+    if (KeySet.Key1 < 1 || KeySet.Key2 < 1 || KeySet.Key3 < 0 || KeySet.Key4 < 0) forms::Raise(forms::ErrInvalidCall);
     DrawBevel(f.Picture1, Design.bordercolorlight, Design.bordercolordark, QString(), 0);
     f.Timer1.setEnabled(true);
     ButtonCaption = kStop;

@@ -20,7 +20,7 @@ public:
     forms::PictureBox Picture1{*this};  // the canvas
     forms::Label LWidth{*this};         // measures captions for centring; never shown
     forms::ControlArray<forms::Label> Label1{*this, 1};
-    forms::Label LFKey{*this};          // the key summary
+    forms::Label LFKey{*this};  // the key summary
 
     forms::Int16 Angle1;
     forms::Int16 Angle2;
@@ -44,8 +44,7 @@ public:
     // drawing/layout.cpp
     void Form_Resize();
     // drawing/interactions.cpp
-    void Text1_MouseMove(forms::Int16 index, forms::Int16 button, forms::Int16 shift, forms::Single x,
-                         forms::Single y);
+    void Text1_MouseMove(forms::Int16 index, forms::Int16 button, forms::Int16 shift, forms::Single x, forms::Single y);
     void LFKey_Click();
     void LFKey_MouseMove(forms::Int16 button, forms::Int16 shift, forms::Single x, forms::Single y);
     void Form_MouseMove(forms::Int16 button, forms::Int16 shift, forms::Single x, forms::Single y);

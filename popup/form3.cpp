@@ -9,8 +9,8 @@ namespace {
 // The window's own texts.
 const QString kTitle = QStringLiteral("Vireta  PopUp  ") + QStringLiteral("1.10");
 const QString kItems[7] = {
-    QStringLiteral("  切り取り(&T)"),  QStringLiteral("  コピー(&C)"),   QStringLiteral("  削除(&D)"),
-    QStringLiteral("  描画開始(&S)"),  QStringLiteral("  描画終了(&E)"), QStringLiteral("  配色(&P)"),
+    QStringLiteral("  切り取り(&T)"),     QStringLiteral("  コピー(&C)"),   QStringLiteral("  削除(&D)"),
+    QStringLiteral("  描画開始(&S)"),     QStringLiteral("  描画終了(&E)"), QStringLiteral("  配色(&P)"),
     QStringLiteral("  Viretaの終了(&X)"),
 };
 
@@ -53,9 +53,12 @@ void Form3::Form_Load() {
     for (int i = 1; i <= 6; ++i) {
         Label1.Load(i);
         Single top = 0;
-        if (i <= 2) top = Label1(0).Top() + 15 * i;
-        else if (i <= 4) top = Label1(2).Top() + 11 + 15 * (i - 2);
-        else top = Label1(i - 1).Top() + 11 + 15;
+        if (i <= 2)
+            top = Label1(0).Top() + 15 * i;
+        else if (i <= 4)
+            top = Label1(2).Top() + 11 + 15 * (i - 2);
+        else
+            top = Label1(i - 1).Top() + 11 + 15;
         Label1(i).setTop(top);
         Label1(i).setVisible(true);
     }

@@ -20,9 +20,7 @@ const QString kFailed = QStringLiteral("設定読みとりに失敗しました�
 // A value that the reader would refuse is never written: a window placed
 // beyond 16 bits of twips (a second monitor) would otherwise make every
 // later start fail and forget the design file.
-QString geometryText(forms::Single twips) {
-    return forms::CStr(std::clamp(double(twips), -32768.0, 32767.0));
-}
+QString geometryText(forms::Single twips) { return forms::CStr(std::clamp(double(twips), -32768.0, 32767.0)); }
 
 // One line of the file; a line that is no setting is passed over.
 void applySetting(Form1& f, const KeyValue& kv) {
@@ -83,10 +81,9 @@ void SaveSettings() {
     const forms::Single top = f.Top();
     const forms::Single width = f.Width();
     const forms::Single height = f.Height();
-    const QString text = kHeader + CrLf + QStringLiteral("left=") + geometryText(left) + CrLf +
-                         QStringLiteral("top=") + geometryText(top) + CrLf + QStringLiteral("width=") +
-                         geometryText(width) + CrLf + QStringLiteral("height=") + geometryText(height) + CrLf +
-                         QStringLiteral("design=") + DesignPath + CrLf + QStringLiteral("windowstate=") +
-                         forms::CStr(state);
+    const QString text = kHeader + CrLf + QStringLiteral("left=") + geometryText(left) + CrLf + QStringLiteral("top=") +
+                         geometryText(top) + CrLf + QStringLiteral("width=") + geometryText(width) + CrLf +
+                         QStringLiteral("height=") + geometryText(height) + CrLf + QStringLiteral("design=") +
+                         DesignPath + CrLf + QStringLiteral("windowstate=") + forms::CStr(state);
     WriteTextFile(SettingsPath(), text);
 }

@@ -17,9 +17,7 @@ using IndexedMouseEvent = Event<Int16, Int16, Int16, Single, Single>;
 template <class T>
 class ControlArray {
 public:
-    ControlArray(Window& parent, int firstIndex) : parent_(parent), first_(firstIndex) {
-        add(firstIndex);
-    }
+    ControlArray(Window& parent, int firstIndex) : parent_(parent), first_(firstIndex) { add(firstIndex); }
 
     T& operator()(int index) const {
         auto it = elements_.find(index);

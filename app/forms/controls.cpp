@@ -1,9 +1,9 @@
 #include "app/forms/controls.h"
 
+#include <QClipboard>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFocusEvent>
-#include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -21,10 +21,14 @@ namespace detail {
 
 int buttonValue(Qt::MouseButton b) {
     switch (b) {
-        case Qt::LeftButton: return 1;
-        case Qt::RightButton: return 2;
-        case Qt::MiddleButton: return 4;
-        default: return 0;
+        case Qt::LeftButton:
+            return 1;
+        case Qt::RightButton:
+            return 2;
+        case Qt::MiddleButton:
+            return 4;
+        default:
+            return 0;
     }
 }
 
@@ -84,8 +88,8 @@ bool EventBridge::eventFilter(QObject*, QEvent* event) {
         }
         case QEvent::MouseMove: {
             auto* e = static_cast<QMouseEvent*>(event);
-            control_->MouseMove.raise(buttonsValue(e->buttons()), shiftValue(e->modifiers()),
-                                      Single(e->position().x()), Single(e->position().y()));
+            control_->MouseMove.raise(buttonsValue(e->buttons()), shiftValue(e->modifiers()), Single(e->position().x()),
+                                      Single(e->position().y()));
             break;
         }
         case QEvent::FocusIn:
@@ -376,8 +380,7 @@ void TextBox::copyFrom(const TextBox& other) {
 }
 
 PictureBox::PictureBox(Window& parent)
-    : Control(parent, new detail::PictureWidget(parent.widget())),
-      Drawable(Control::widget()) {
+    : Control(parent, new detail::PictureWidget(parent.widget())), Drawable(Control::widget()) {
     auto* w = static_cast<detail::PictureWidget*>(Control::widget());
     w->surface = image_.get();
     w->box = this;

@@ -24,9 +24,7 @@ namespace detail {
 inline QRgb toRgb(Long colour) {
     return 0xFF000000u | (QRgb(colour & 0xFF) << 16) | QRgb(colour & 0xFF00) | QRgb((colour >> 16) & 0xFF);
 }
-inline Long fromRgb(QRgb rgb) {
-    return Long(qRed(rgb) | (qGreen(rgb) << 8) | (qBlue(rgb) << 16));
-}
+inline Long fromRgb(QRgb rgb) { return Long(qRed(rgb) | (qGreen(rgb) << 8) | (qBlue(rgb) << 16)); }
 inline QColor toColor(Long colour) { return QColor::fromRgb(toRgb(colour)); }
 
 // Pixels: nearest, halves to even, kept within a range no widget minds.

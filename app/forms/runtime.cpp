@@ -145,8 +145,10 @@ bool PathWritable() {
 }
 QString ConfigPath() {
     QString path;
-    if (const auto& p = testing::seams().configPath) path = *p;
-    else path = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    if (const auto& p = testing::seams().configPath)
+        path = *p;
+    else
+        path = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
     // A folder that cannot be made shows when its file cannot be written.
     QDir().mkpath(path);
     return path;

@@ -37,8 +37,7 @@ QString describe(const QString& what, const QString& path) {
 }
 
 [[noreturn]] void raiseWriteError(const QSaveFile& file, const QString& path) {
-    if (file.error() == QFileDevice::ResourceError)
-        Raise(ErrDiskFull, describe(QStringLiteral("Disk full"), path));
+    if (file.error() == QFileDevice::ResourceError) Raise(ErrDiskFull, describe(QStringLiteral("Disk full"), path));
     Raise(ErrPathAccess, describe(QStringLiteral("Cannot write file"), path));
 }
 

@@ -87,8 +87,7 @@ void Timer::Impl::open() {
     if (fd >= 0) {
         notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
         notifier->setEnabled(false);
-        QObject::connect(notifier.get(), &QSocketNotifier::activated, notifier.get(),
-                         [this] { onExpired(); });
+        QObject::connect(notifier.get(), &QSocketNotifier::activated, notifier.get(), [this] { onExpired(); });
         return;
     }
     fallback = std::make_unique<QTimer>();

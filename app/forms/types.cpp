@@ -7,8 +7,7 @@
 
 namespace forms {
 
-RuntimeError::RuntimeError(int number, QString description)
-    : number_(number), description_(std::move(description)) {
+RuntimeError::RuntimeError(int number, QString description) : number_(number), description_(std::move(description)) {
     what_ = QStringLiteral("runtime error %1: %2").arg(number_).arg(description_).toUtf8();
 }
 

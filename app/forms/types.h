@@ -17,7 +17,7 @@ using Long = std::int32_t;  // colours are 0x00BBGGRR held in a signed 32-bit va
 // Error numbers the program can meet; the values follow the classic runtime
 // so that a message or a log line means what it always meant.
 enum ErrorNumber : int {
-    ErrInvalidCall = 5,       // invalid procedure call or argument
+    ErrInvalidCall = 5,  // invalid procedure call or argument
     ErrOverflow = 6,
     ErrTypeMismatch = 13,
     ErrFileNotFound = 53,
@@ -29,7 +29,7 @@ enum ErrorNumber : int {
     ErrPathAccess = 75,
     ErrPathNotFound = 76,
     ErrInvalidProperty = 380,
-    ErrClipboard = 521,       // can't open clipboard
+    ErrClipboard = 521,  // can't open clipboard
 };
 
 // The runtime's one error type. Every failing conversion, overflow, refused
@@ -55,7 +55,7 @@ private:
 class Int16 {
 public:
     constexpr Int16() = default;
-    Int16(int value);  // NOLINT(google-explicit-constructor): checked, throws overflow
+    Int16(int value);                              // NOLINT(google-explicit-constructor): checked, throws overflow
     constexpr operator int() const { return v_; }  // NOLINT(google-explicit-constructor)
     constexpr std::int16_t raw() const { return v_; }
 
@@ -74,14 +74,38 @@ public:
     friend Int16 operator*(Int16 a, int b) { return a * Int16(b); }
     friend Int16 operator*(int a, Int16 b) { return Int16(a) * b; }
 
-    template <std::floating_point F> friend F operator+(Int16 a, F b) { return F(a.v_) + b; }
-    template <std::floating_point F> friend F operator+(F a, Int16 b) { return a + F(b.v_); }
-    template <std::floating_point F> friend F operator-(Int16 a, F b) { return F(a.v_) - b; }
-    template <std::floating_point F> friend F operator-(F a, Int16 b) { return a - F(b.v_); }
-    template <std::floating_point F> friend F operator*(Int16 a, F b) { return F(a.v_) * b; }
-    template <std::floating_point F> friend F operator*(F a, Int16 b) { return a * F(b.v_); }
-    template <std::floating_point F> friend F operator/(Int16 a, F b) { return F(a.v_) / b; }
-    template <std::floating_point F> friend F operator/(F a, Int16 b) { return a / F(b.v_); }
+    template <std::floating_point F>
+    friend F operator+(Int16 a, F b) {
+        return F(a.v_) + b;
+    }
+    template <std::floating_point F>
+    friend F operator+(F a, Int16 b) {
+        return a + F(b.v_);
+    }
+    template <std::floating_point F>
+    friend F operator-(Int16 a, F b) {
+        return F(a.v_) - b;
+    }
+    template <std::floating_point F>
+    friend F operator-(F a, Int16 b) {
+        return a - F(b.v_);
+    }
+    template <std::floating_point F>
+    friend F operator*(Int16 a, F b) {
+        return F(a.v_) * b;
+    }
+    template <std::floating_point F>
+    friend F operator*(F a, Int16 b) {
+        return a * F(b.v_);
+    }
+    template <std::floating_point F>
+    friend F operator/(Int16 a, F b) {
+        return F(a.v_) / b;
+    }
+    template <std::floating_point F>
+    friend F operator/(F a, Int16 b) {
+        return a / F(b.v_);
+    }
 
     friend constexpr bool operator==(Int16 a, Int16 b) { return a.v_ == b.v_; }
     friend constexpr bool operator==(Int16 a, int b) { return a.v_ == b; }

@@ -54,7 +54,11 @@ void FormWidget::paintEvent(QPaintEvent* e) {
 bool FormWidget::eventFilter(QObject* watched, QEvent* e) {
     if (e->type() == QEvent::Expose && window_ && window_->awaitsFrame())
         QMetaObject::invokeMethod(
-            this, [this] { if (window_) window_->platformResized(); }, Qt::QueuedConnection);
+            this,
+            [this] {
+                if (window_) window_->platformResized();
+            },
+            Qt::QueuedConnection);
     return QWidget::eventFilter(watched, e);
 }
 
@@ -83,8 +87,10 @@ void FormWidget::closeEvent(QCloseEvent* e) {
 
 bool FormWidget::event(QEvent* e) {
     if (window_) {
-        if (e->type() == QEvent::WindowActivate) window_->GotFocus.raise();
-        else if (e->type() == QEvent::WindowDeactivate) window_->LostFocus.raise();
+        if (e->type() == QEvent::WindowActivate)
+            window_->GotFocus.raise();
+        else if (e->type() == QEvent::WindowDeactivate)
+            window_->LostFocus.raise();
     }
     return QWidget::event(e);
 }
@@ -150,8 +156,7 @@ void EndPressOnHide(QWidget* window) {
 
 using detail::toPixel;
 
-Window::Window(WindowStyle style)
-    : Drawable(new detail::FormWidget(detail::flagsFor(style))), style_(style) {
+Window::Window(WindowStyle style) : Drawable(new detail::FormWidget(detail::flagsFor(style))), style_(style) {
     widget_ = static_cast<detail::FormWidget*>(image_->target());
     widget_->surface = image_.get();
     widget_->attach(this);
@@ -457,9 +462,12 @@ void Window::Show() {
             hiddenPlace_.kept = false;
         }
         if (!style_.inTaskbar) detail::KeepOutOfTaskbar(widget_);
-        if (state_ == 2) widget_->showMaximized();
-        else if (state_ == 1) widget_->showMinimized();
-        else widget_->show();
+        if (state_ == 2)
+            widget_->showMaximized();
+        else if (state_ == 1)
+            widget_->showMinimized();
+        else
+            widget_->show();
         if (!frameKnown_) {
             // No widget event tells of the frame: look for it when the window
             // is exposed, and a few times after.

@@ -27,8 +27,8 @@ class FormWidget;
 inline constexpr int TwipsPerPixel = 15;
 
 struct WindowStyle {
-    bool titleBar = true;       // false: no caption, no control box, no frame of its own
-    bool resizable = true;      // a sizable frame with minimise and maximise buttons
+    bool titleBar = true;   // false: no caption, no control box, no frame of its own
+    bool resizable = true;  // a sizable frame with minimise and maximise buttons
     bool inTaskbar = true;
 };
 
@@ -88,8 +88,8 @@ public:
     Event<> Load;
     Event<> Resize;
     Event<> UnloadEvent;  // raised by Unload() and by the window manager's close
-    Event<> GotFocus;   // the window became the active one
-    Event<> LostFocus;  // the window stopped being the active one
+    Event<> GotFocus;     // the window became the active one
+    Event<> LostFocus;    // the window stopped being the active one
     MouseEvent MouseDown;
     MouseEvent MouseUp;
     MouseEvent MouseMove;
@@ -147,7 +147,7 @@ private:
     // is going to take, in the frame it has in the normal state.
     struct Restoring {
         bool pending = false;
-        int x = 0, y = 0, w = 0, h = 0;  // the client area it will take
+        int x = 0, y = 0, w = 0, h = 0;                  // the client area it will take
         int fromX = 0, fromY = 0, fromW = 0, fromH = 0;  // the client area it leaves
     };
     Restoring restoring_;

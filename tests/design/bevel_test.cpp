@@ -43,9 +43,7 @@ protected:
 };
 
 TEST_F(BevelTest, BottomRightColourOwnsThreeCornersWhateverTheSize) {
-    const struct {
-        int w, h;
-    } sizes[] = {{1, 1}, {2, 2}, {5, 4}, {3, 7}};
+    const struct { int w, h; } sizes[] = {{1, 1}, {2, 2}, {5, 4}, {3, 7}};
     for (auto size : sizes) {
         SCOPED_TRACE(testing::Message() << size.w << " by " << size.h);
         forms::PictureBox& p = surface(size.w, size.h);

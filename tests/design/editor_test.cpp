@@ -63,12 +63,8 @@ protected:
 
 TEST_F(EditorTest, ColourGridSpansRedAndGreenAtTheGivenBlue) {
     forms::PictureBox& p = editor().Picture1;
-    const struct {
-        int column, row;
-    } cells[] = {{0, 0}, {1, 0}, {8, 0}, {0, 8}, {8, 8}, {3, 5}};
-    const struct {
-        int passed, shown;
-    } blues[] = {{0, 0}, {96, 96}, {256, 255}, {320, 255}};
+    const struct { int column, row; } cells[] = {{0, 0}, {1, 0}, {8, 0}, {0, 8}, {8, 8}, {3, 5}};
+    const struct { int passed, shown; } blues[] = {{0, 0}, {96, 96}, {256, 255}, {320, 255}};
     for (auto blue : blues) {
         SCOPED_TRACE(testing::Message() << "blue " << blue.passed);
         DrawColorPalette(blue.passed);
@@ -94,9 +90,7 @@ TEST_F(EditorTest, GrayGridPaintsNineLevelsARowAndStopsByTheHeight) {
     forms::PictureBox& p = editor().Picture1;
     // 87 is the design height; a taller palette shows that the rows stop
     // by the height and not after nine.
-    const struct {
-        int height, rows;
-    } cases[] = {{87, 9}, {120, 12}};
+    const struct { int height, rows; } cases[] = {{87, 9}, {120, 12}};
     for (auto c : cases) {
         SCOPED_TRACE(testing::Message() << "height " << c.height);
         p.setHeight(float(c.height));
@@ -141,11 +135,11 @@ TEST_F(EditorTest, MovingWithTheLeftButtonAloneInsideTheFramePicks) {
     } cases[] = {
         {1, cell(1), cell(0), 0x000020},
         {1, cell(0), cell(8), 0x00FF00},
-        {1, 1, 1, Design.backcolor},              // the margin around the grid
-        {1, 86, 40, Design.bordercolorlight},     // the frame's right column
-        {1, 40, 86, Design.bordercolorlight},     // and its bottom row
-        {1, 0, 40, std::nullopt},                 // the left column and top row
-        {1, 40, 0, std::nullopt},                 // are outside the strict bounds
+        {1, 1, 1, Design.backcolor},           // the margin around the grid
+        {1, 86, 40, Design.bordercolorlight},  // the frame's right column
+        {1, 40, 86, Design.bordercolorlight},  // and its bottom row
+        {1, 0, 40, std::nullopt},              // the left column and top row
+        {1, 40, 0, std::nullopt},              // are outside the strict bounds
         {1, 87, 40, std::nullopt},
         {1, 40, 87, std::nullopt},
         {1, -3, 40, std::nullopt},
@@ -158,8 +152,10 @@ TEST_F(EditorTest, MovingWithTheLeftButtonAloneInsideTheFramePicks) {
         SCOPED_TRACE(testing::Message() << "buttons " << c.buttons << " at " << c.x << "," << c.y);
         markSwatch();
         move(f.Picture1, c.x, c.y, c.buttons);
-        if (c.picked) expectSwatch(*c.picked);
-        else EXPECT_TRUE(swatchUntouched());
+        if (c.picked)
+            expectSwatch(*c.picked);
+        else
+            EXPECT_TRUE(swatchUntouched());
     }
 }
 
@@ -221,13 +217,28 @@ struct SlideCase {
 
 // The pointer row, the marker's row, the blue of the palette afterwards.
 const SlideCase kSlides[] = {
-    {-40, 1, 0},   {0, 1, 0},     {10, 1, 0},    {10.6f, 1, 0},  {11, 11, 32},  {21, 11, 32},
+    {-40, 1, 0},
+    {0, 1, 0},
+    {10, 1, 0},
+    {10.6f, 1, 0},
+    {11, 11, 32},
+    {21, 11, 32},
     {21.5f, 22, 64},  // rounds to 22, halves to even
     {22.5f, 22, 64},  // and to 22 again
-    {22, 22, 64},  {33, 33, 96},  {54, 44, 128}, {65, 55, 160},  {76, 66, 192}, {87, 77, 224},
-    {87.5f, 85, 255}, {88, 85, 255}, {98, 85, 255}, {99, 85, 255},
+    {22, 22, 64},
+    {33, 33, 96},
+    {54, 44, 128},
+    {65, 55, 160},
+    {76, 66, 192},
+    {87, 77, 224},
+    {87.5f, 85, 255},
+    {88, 85, 255},
+    {98, 85, 255},
+    {99, 85, 255},
     // Far below: the step stays at eight, so blue cannot leave 16 bits.
-    {11264, 85, 255}, {40000, 85, 255}, {1.0e9f, 85, 255},
+    {11264, 85, 255},
+    {40000, 85, 255},
+    {1.0e9f, 85, 255},
 };
 
 TEST_F(EditorTest, SliderSetsTheMarkerAndTheBlueOfTheGrid) {
@@ -294,7 +305,7 @@ TEST_F(EditorTest, SliderPaintsTheColourGridOverTheGrayOne) {
 
 TEST_F(EditorTest, SwatchMenuGivesThePickedColourToTheDesignAndRepaintsAll) {
     Form2& f = editor();
-    f.Picture2_MouseMove(1, 0, 8, 50);  // marker on row 44, blue 128
+    f.Picture2_MouseMove(1, 0, 8, 50);      // marker on row 44, blue 128
     move(f.Picture1, cell(0), cell(8), 1);  // pure green at blue 128
     expectSwatch(0x80FF00);
     const DesignColours before = Design;
@@ -330,9 +341,9 @@ TEST_F(EditorTest, SwatchMenuGivesThePickedColourToTheDesignAndRepaintsAll) {
 TEST_F(EditorTest, EachEntryOfTheSwatchMenuSetsItsOwnColour) {
     Form2& f = editor();
     Long DesignColours::*const fields[9] = {
-        &DesignColours::drawcolor,        &DesignColours::backcolor,        &DesignColours::bordercolorlight,
-        &DesignColours::bordercolordark,  &DesignColours::pptitlebackcolor, &DesignColours::pptitlefontcolor,
-        &DesignColours::ppfontcolor,      &DesignColours::ppselfontcolor,   &DesignColours::ppselcolor,
+        &DesignColours::drawcolor,       &DesignColours::backcolor,        &DesignColours::bordercolorlight,
+        &DesignColours::bordercolordark, &DesignColours::pptitlebackcolor, &DesignColours::pptitlefontcolor,
+        &DesignColours::ppfontcolor,     &DesignColours::ppselfontcolor,   &DesignColours::ppselcolor,
     };
     for (int i = 0; i < 9; ++i) {
         SCOPED_TRACE(i);

@@ -41,8 +41,8 @@ const TickCase kTicks[] = {
     {5, 7, 50, 30, 150, 100, 0, 0, 1, 5, 7, 200, 104},
     {5, 7, 50, 30, 150, 100, 0, 0, 3, 15, 21, 198, 113},
     {90, 45, 20, 10, 40, 30, 0, 0, 2, 180, 90, 20, 30},
-    {1, 1, 0, 0, 40, 30, 0, 0, 5, 5, 5, 40, 30},         // zero radius and length: the centre
-    {360, 1, 25, 5, 40, 30, 0, 0, 4, 0, 4, 65, 30},      // Key1 = 360 never moves Angle1
+    {1, 1, 0, 0, 40, 30, 0, 0, 5, 5, 5, 40, 30},           // zero radius and length: the centre
+    {360, 1, 25, 5, 40, 30, 0, 0, 4, 0, 4, 65, 30},        // Key1 = 360 never moves Angle1
     {20, 20, 0, 10, 40, 30, 350, 350, 1, 10, 10, 40, 30},  // 350 + 20 wraps to 10
 };
 
@@ -114,16 +114,14 @@ struct FailCase {
 };
 
 const FailCase kFailures[] = {
-    {{"5", "abc", "7", "8"}, 5, 9, 9, 9},   // stops at the second box
-    {{"", "1", "1", "1"}, 9, 9, 9, 9},      // an empty box
-    {{"3", "-", "1", "1"}, 3, 9, 9, 9},     // a lone minus sign
-    {{"3", "4", ".", "1"}, 3, 4, 9, 9},     // a lone point
-    {{"0", "1", "2", "3"}, 0, 1, 2, 3},     // all stored, then the check fails
-    {{"1", "0", "2", "3"}, 1, 0, 2, 3},
-    {{"1", "1", "-1", "3"}, 1, 1, -1, 3},
-    {{"1", "1", "2", "-5"}, 1, 1, 2, -5},
-    {{".5", "1", "2", "3"}, 0, 1, 2, 3},    // .5 rounds to 0, which fails the check
-    {{"1", "1e9", "2", "3"}, 1, 9, 9, 9},   // a number, but out of 16 bits
+    {{"5", "abc", "7", "8"}, 5, 9, 9, 9},  // stops at the second box
+    {{"", "1", "1", "1"}, 9, 9, 9, 9},     // an empty box
+    {{"3", "-", "1", "1"}, 3, 9, 9, 9},    // a lone minus sign
+    {{"3", "4", ".", "1"}, 3, 4, 9, 9},    // a lone point
+    {{"0", "1", "2", "3"}, 0, 1, 2, 3},    // all stored, then the check fails
+    {{"1", "0", "2", "3"}, 1, 0, 2, 3},   {{"1", "1", "-1", "3"}, 1, 1, -1, 3},
+    {{"1", "1", "2", "-5"}, 1, 1, 2, -5}, {{".5", "1", "2", "3"}, 0, 1, 2, 3},  // .5 rounds to 0, which fails the check
+    {{"1", "1e9", "2", "3"}, 1, 9, 9, 9},                                       // a number, but out of 16 bits
 };
 
 TEST_F(EngineTest, FailingStartKeepsKeyEntryAndTheKeysReadSoFar) {

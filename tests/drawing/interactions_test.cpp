@@ -119,8 +119,8 @@ TEST_F(InteractionsTest, ClickOnTheSummaryCopiesItAndSaysSo) {
     click(f.LFKey, 20, 5);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), kInitialSummary);
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text, QStringLiteral("[ ") + kInitialSummary +
-                                    QStringLiteral(" ]\rこの Vireta Key をｺﾋﾟｰしました。"));
+    EXPECT_EQ(messages[0].text,
+              QStringLiteral("[ ") + kInitialSummary + QStringLiteral(" ]\rこの Vireta Key をｺﾋﾟｰしました。"));
     EXPECT_EQ(messages[0].icon, forms::MsgIcon::Information);
     EXPECT_EQ(messages[0].title, QStringLiteral("Vireta 1.20"));
 

@@ -20,8 +20,8 @@
 #include "design/bevel.h"
 #include "drawing/drawing.h"
 #include "drawing/form1.h"
-#include "popup/form3.h"
 #include "drawing/line_record.h"
+#include "popup/form3.h"
 #include "tests/support/program_fixture.h"
 
 namespace {

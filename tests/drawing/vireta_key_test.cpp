@@ -35,14 +35,14 @@ TEST(ViretaKeyTest, TextsThatAreAWholeKey) {
 
 TEST(ViretaKeyTest, NearMissesPasteAsUsual) {
     const char* misses[] = {
-        "Key1 : 5 Key2 : 7 Key3 : 50",                 // a missing group
-        "Key1 : 5 Key2 : 7 Key3 : 50 Key4 : 3000",     // four digits
+        "Key1 : 5 Key2 : 7 Key3 : 50",                   // a missing group
+        "Key1 : 5 Key2 : 7 Key3 : 50 Key4 : 3000",       // four digits
         "Key1 : 5 Key2 : 7 Key3 : 50 Key4 : 30 please",  // extra words
         "my Key1 : 5 Key2 : 7 Key3 : 50 Key4 : 30",
-        "Key1 : 5  Key2 : 7 Key3 : 50 Key4 : 30",      // two blanks between groups
-        "key1 : 5 Key2 : 7 Key3 : 50 Key4 : 30",       // case matters
-        "Key1 : 5 Key2 : 7 Key3 : 50 Key4 : -100",     // four characters
-        "[ Key1 : 5 Key2 : 7 Key3 : 50 Key4 : 30",     // unclosed bracket
+        "Key1 : 5  Key2 : 7 Key3 : 50 Key4 : 30",   // two blanks between groups
+        "key1 : 5 Key2 : 7 Key3 : 50 Key4 : 30",    // case matters
+        "Key1 : 5 Key2 : 7 Key3 : 50 Key4 : -100",  // four characters
+        "[ Key1 : 5 Key2 : 7 Key3 : 50 Key4 : 30",  // unclosed bracket
         "Key1 : 5 Key2 : 7 Key3 : 5.5 Key4 : 30",
         "Key1 : 5\nKey2 : 7 Key3 : 50 Key4 : 30",
         "",

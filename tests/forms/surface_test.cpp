@@ -180,9 +180,7 @@ TEST_F(SurfaceTest, MouseEventsCarryClassicButtonValues) {
 TEST_F(SurfaceTest, AnErrorEscapingAHandlerLeavesTheProgramRunning) {
     TestWindow w;
     int after = 0;
-    w.box.MouseDown = [&](forms::Int16, forms::Int16, float, float) {
-        forms::Raise(forms::ErrOverflow);
-    };
+    w.box.MouseDown = [&](forms::Int16, forms::Int16, float, float) { forms::Raise(forms::ErrOverflow); };
     w.box.MouseUp = [&](forms::Int16, forms::Int16, float, float) { throw std::runtime_error("not ours"); };
     w.box.Click = [&] { ++after; };
     click(w.box, 1, 1);

@@ -4,8 +4,8 @@
 
 #include <QFile>
 
-#include <optional>
 #include <unistd.h>
+#include <optional>
 
 #include "app/forms/types.h"
 #include "tests/support/qt_fixture.h"
@@ -119,7 +119,8 @@ TEST_F(TextFiles, ReadingPastTheEndFails) {
 
 TEST_F(TextFiles, OpenForReadingFails) {
     const QString folder = dir.mkdir(QStringLiteral("folder"));
-    EXPECT_EQ(errorOf([&] { forms::TextInputFile f(dir.filePath(QStringLiteral("missing"))); }), forms::ErrFileNotFound);
+    EXPECT_EQ(errorOf([&] { forms::TextInputFile f(dir.filePath(QStringLiteral("missing"))); }),
+              forms::ErrFileNotFound);
     EXPECT_EQ(errorOf([&] { forms::TextInputFile f(folder); }), forms::ErrPathAccess);
     EXPECT_EQ(errorOf([&] { forms::TextInputFile f{QString()}; }), forms::ErrFileNotFound);
 }

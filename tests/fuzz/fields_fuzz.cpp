@@ -7,8 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <vector>
 
@@ -49,7 +49,7 @@ void checkSeparator(const QString& text, const QString& separator) {
     // GetField rescans the text for every index: compare the ends and a
     // spread of indexes in between, so that long inputs stay quick.
     std::vector<qsizetype> indexes = {-1, 0, 1, 2, n - 1, n, n + 1, n + 2};
-    for (qsizetype i = 3; i < n - 1; i += n > 64 ? n / 64 : 1) indexes.push_back(i);
+    for (qsizetype i = 3; i<n - 1; i += n> 64 ? n / 64 : 1) indexes.push_back(i);
     for (const qsizetype i : indexes) {
         const auto index = forms::Long(i);
         check(fields.field(index) == GetField(text, separator, index), "FieldList differs from GetField");
@@ -60,9 +60,9 @@ void checkSeparator(const QString& text, const QString& separator) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    static const QString separators[] = {LineSeparator(),       QStringLiteral("="),  QStringLiteral("=="),
-                                         QStringLiteral("\r"),  QStringLiteral("aa"), QStringLiteral("\r\n\r\n"),
-                                         QStringLiteral("aba"), QString()};
+    static const QString separators[] = {
+        LineSeparator(),      QStringLiteral("="),        QStringLiteral("=="),  QStringLiteral("\r"),
+        QStringLiteral("aa"), QStringLiteral("\r\n\r\n"), QStringLiteral("aba"), QString()};
     const std::uint8_t mode = data[0];
     const QString text = textOf(data + 1, size - 1, mode & 0x80);
     const QString& separator = separators[(mode & 0x7F) % std::size(separators)];

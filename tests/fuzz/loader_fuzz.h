@@ -123,10 +123,14 @@ inline int hexDigit(QChar c) {
 inline bool applyDesignLines(const std::vector<QString>& lines, DesignColours& design) {
     if (!readable(lines, QStringLiteral("[vireta design file]"))) return false;
     const std::pair<const char*, forms::Long DesignColours::*> keys[] = {
-        {"bordercolorlight", &DesignColours::bordercolorlight}, {"bordercolordark", &DesignColours::bordercolordark},
-        {"backcolor", &DesignColours::backcolor},               {"drawcolor", &DesignColours::drawcolor},
-        {"ppfontcolor", &DesignColours::ppfontcolor},           {"ppselcolor", &DesignColours::ppselcolor},
-        {"ppselfontcolor", &DesignColours::ppselfontcolor},     {"pptitlebackcolor", &DesignColours::pptitlebackcolor},
+        {"bordercolorlight", &DesignColours::bordercolorlight},
+        {"bordercolordark", &DesignColours::bordercolordark},
+        {"backcolor", &DesignColours::backcolor},
+        {"drawcolor", &DesignColours::drawcolor},
+        {"ppfontcolor", &DesignColours::ppfontcolor},
+        {"ppselcolor", &DesignColours::ppselcolor},
+        {"ppselfontcolor", &DesignColours::ppselfontcolor},
+        {"pptitlebackcolor", &DesignColours::pptitlebackcolor},
         {"pptitlefontcolor", &DesignColours::pptitlefontcolor}};
     for (std::size_t i = 1; i < lines.size(); ++i) {
         const auto setting = settingOf(lines[i]);
@@ -153,9 +157,9 @@ inline Shown shown() {
     Form1& f = form1();
     forms::PictureBox& canvas = f.Picture1;
     const int w = int(canvas.Width()), h = int(canvas.Height());
-    return {canvas.Point(w - 1, h - 1),     canvas.Point(0, 0),          f.BackColor(),
-            canvas.Point(w / 2, h / 2),     f.Text1(1).ForeColor(),      form3().Label1(0).ForeColor(),
-            form3().PpTitle.BackColor(),    form3().PpTitle.ForeColor()};
+    return {canvas.Point(w - 1, h - 1),  canvas.Point(0, 0),         f.BackColor(),
+            canvas.Point(w / 2, h / 2),  f.Text1(1).ForeColor(),     form3().Label1(0).ForeColor(),
+            form3().PpTitle.BackColor(), form3().PpTitle.ForeColor()};
 }
 inline Shown shownFor(const DesignColours& d) {
     return {d.bordercolorlight, d.bordercolordark, d.backcolor,        d.backcolor,

@@ -85,8 +85,12 @@ TEST_F(PopupTest, LoadBuildsTheTitleAndSevenItemsUnderIt) {
         const char16_t* caption;
         int top;
     } items[] = {
-        {u"  切り取り(&T)", 16}, {u"  コピー(&C)", 31},     {u"  削除(&D)", 46},
-        {u"  描画開始(&S)", 72}, {u"  描画終了(&E)", 87}, {u"  配色(&P)", 113},
+        {u"  切り取り(&T)", 16},
+        {u"  コピー(&C)", 31},
+        {u"  削除(&D)", 46},
+        {u"  描画開始(&S)", 72},
+        {u"  描画終了(&E)", 87},
+        {u"  配色(&P)", 113},
         {u"  Viretaの終了(&X)", kTopOfLastItem},
     };
     for (int i = 0; i <= 6; ++i) {

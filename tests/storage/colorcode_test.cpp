@@ -25,15 +25,16 @@ TEST_P(ColorCodeReads, GivesTheColour) {
     EXPECT_EQ(ParseColorCode(code), c.colour);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Codes, ColorCodeReads,
-    ::testing::Values(GoodCode{u"F80", 0x0080F0}, GoodCode{u"f80", 0x0080F0}, GoodCode{u"FFF", 0xF0F0F0},
-                      GoodCode{u"000", 0x000000}, GoodCode{u"F00", 0x0000F0}, GoodCode{u"0F0", 0x00F000},
-                      GoodCode{u"00F", 0xF00000}, GoodCode{u"123", 0x302010}, GoodCode{u"9aF", 0xF0A090},
-                      // Two characters: the second gives green and blue.
-                      GoodCode{u"AB", 0xB0B0A0},
-                      // Longer: only the first, the second and the last count.
-                      GoodCode{u"12zz3", 0x302010}, GoodCode{u"12 =4", 0x402010}));
+INSTANTIATE_TEST_SUITE_P(Codes, ColorCodeReads,
+                         ::testing::Values(GoodCode{u"F80", 0x0080F0}, GoodCode{u"f80", 0x0080F0},
+                                           GoodCode{u"FFF", 0xF0F0F0}, GoodCode{u"000", 0x000000},
+                                           GoodCode{u"F00", 0x0000F0}, GoodCode{u"0F0", 0x00F000},
+                                           GoodCode{u"00F", 0xF00000}, GoodCode{u"123", 0x302010},
+                                           GoodCode{u"9aF", 0xF0A090},
+                                           // Two characters: the second gives green and blue.
+                                           GoodCode{u"AB", 0xB0B0A0},
+                                           // Longer: only the first, the second and the last count.
+                                           GoodCode{u"12zz3", 0x302010}, GoodCode{u"12 =4", 0x402010}));
 
 TEST(ParseColorCode, EveryDigitInEveryPlace) {
     const QString digits = QStringLiteral("0123456789ABCDEFabcdef");

@@ -48,13 +48,13 @@ Shown shown() {
     forms::PictureBox& canvas = f.Picture1;
     const int w = int(canvas.Width()), h = int(canvas.Height());
     // The canvas is sunken: dark edge top and left, light edge bottom and right.
-    return {canvas.Point(w - 1, h - 1), canvas.Point(0, 0),  f.BackColor(),
-            canvas.Point(w / 2, h / 2), f.Text1(1).ForeColor(), form3().Label1(0).ForeColor(),
+    return {canvas.Point(w - 1, h - 1),  canvas.Point(0, 0),         f.BackColor(),
+            canvas.Point(w / 2, h / 2),  f.Text1(1).ForeColor(),     form3().Label1(0).ForeColor(),
             form3().PpTitle.BackColor(), form3().PpTitle.ForeColor()};
 }
 
 Shown shownFor(const DesignColours& d) {
-    return {d.bordercolorlight, d.bordercolordark, d.backcolor,   d.backcolor,
+    return {d.bordercolorlight, d.bordercolordark, d.backcolor,        d.backcolor,
             d.drawcolor,        d.ppfontcolor,     d.pptitlebackcolor, d.pptitlefontcolor};
 }
 
@@ -85,8 +85,8 @@ protected:
 
 TEST_F(DesignFileTest, EveryKeySetsItsOwnColourAndTheWindowsShowThem) {
     load(lines({QStringLiteral("[vireta design file]"), QStringLiteral("bordercolorlight=100"),
-                QStringLiteral("bordercolordark=200"), QStringLiteral("backcolor=300"),
-                QStringLiteral("drawcolor=400"), QStringLiteral("ppfontcolor=500"), QStringLiteral("ppselcolor=600"),
+                QStringLiteral("bordercolordark=200"), QStringLiteral("backcolor=300"), QStringLiteral("drawcolor=400"),
+                QStringLiteral("ppfontcolor=500"), QStringLiteral("ppselcolor=600"),
                 QStringLiteral("ppselfontcolor=700"), QStringLiteral("pptitlebackcolor=800"),
                 QStringLiteral("pptitlefontcolor=900")}));
     EXPECT_TRUE(messages.empty());
@@ -106,7 +106,7 @@ TEST_F(DesignFileTest, EveryKeySetsItsOwnColourAndTheWindowsShowThem) {
 }
 
 struct LineCase {
-    const char16_t* line;  // the one line after the header
+    const char16_t* line;   // the one line after the header
     forms::Long backcolor;  // what backcolor is afterwards
 };
 void PrintTo(const LineCase& c, std::ostream* os) {
@@ -122,22 +122,20 @@ TEST_P(DesignLine, LoadsWithoutAMessage) {
     EXPECT_EQ(form1().BackColor(), GetParam().backcolor);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lines, DesignLine,
-    ::testing::Values(LineCase{u"backcolor=F80", 0x0080F0}, LineCase{u"backcolor=f80", 0x0080F0},
-                      LineCase{u"backcolor=FFF", 0xF0F0F0},
-                      // Two characters: the second gives green and blue.
-                      LineCase{u"backcolor=AB", 0xB0B0A0},
-                      // A second "=" ends the code.
-                      LineCase{u"backcolor=F00=rest", 0x0000F0},
-                      // Only the first, the second and the last character count.
-                      LineCase{u"backcolor=12xx3", 0x302010},
-                      // Keys are compared exactly; a foreign key's code is not read.
-                      LineCase{u"BackColor=F00", 0x000000}, LineCase{u"backcolor =F00", 0x000000},
-                      LineCase{u"colour=not a code", 0x000000},
-                      // A line without "=" is no setting, even one that reads as a key.
-                      LineCase{u"backcolor", 0x000000},
-                      LineCase{u"", 0x000000}));
+INSTANTIATE_TEST_SUITE_P(Lines, DesignLine,
+                         ::testing::Values(LineCase{u"backcolor=F80", 0x0080F0}, LineCase{u"backcolor=f80", 0x0080F0},
+                                           LineCase{u"backcolor=FFF", 0xF0F0F0},
+                                           // Two characters: the second gives green and blue.
+                                           LineCase{u"backcolor=AB", 0xB0B0A0},
+                                           // A second "=" ends the code.
+                                           LineCase{u"backcolor=F00=rest", 0x0000F0},
+                                           // Only the first, the second and the last character count.
+                                           LineCase{u"backcolor=12xx3", 0x302010},
+                                           // Keys are compared exactly; a foreign key's code is not read.
+                                           LineCase{u"BackColor=F00", 0x000000}, LineCase{u"backcolor =F00", 0x000000},
+                                           LineCase{u"colour=not a code", 0x000000},
+                                           // A line without "=" is no setting, even one that reads as a key.
+                                           LineCase{u"backcolor", 0x000000}, LineCase{u"", 0x000000}));
 
 TEST_F(DesignFileTest, HeaderIsReadWithoutRegardToCase) {
     load(lines({QStringLiteral("[VIRETA Design FILE]"), QStringLiteral("backcolor=F00")}));
@@ -156,8 +154,8 @@ TEST_F(DesignFileTest, LinesTakeEffectInOrderAndTheLastOfAKeyWins) {
 
 TEST_F(DesignFileTest, HandMadeFilesWithOtherLineEndsAndAMarkLoadToo) {
     const QByteArray files[] = {
-        "[vireta design file]\nbackcolor=F00\n",        // written on this system
-        "[vireta design file]\rbackcolor=F00",          // old line ends, no final one
+        "[vireta design file]\nbackcolor=F00\n",                  // written on this system
+        "[vireta design file]\rbackcolor=F00",                    // old line ends, no final one
         "\xEF\xBB\xBF[vireta design file]\r\nbackcolor=F00\r\n",  // an editor's byte order mark
     };
     for (const QByteArray& bytes : files) {

@@ -27,8 +27,7 @@ namespace {
 
 const QString kFailed = QStringLiteral("設定読みとりに失敗しました。");
 const QString kDesignFailed = QStringLiteral("ﾃﾞｻﾞｲﾝ変更に失敗しました。");
-const QByteArray kDefaultFile =
-    "[vireta settings file]\r\nleft=0\r\ntop=0\r\nwidth=4800\r\nheight=3000\r\ndesign=\r\n";
+const QByteArray kDefaultFile = "[vireta settings file]\r\nleft=0\r\ntop=0\r\nwidth=4800\r\nheight=3000\r\ndesign=\r\n";
 
 QByteArray lines(const QStringList& text) {
     QByteArray out;
@@ -98,10 +97,10 @@ TEST_F(SettingsTest, FirstStartWritesTheDefaultFileAndCentresTheWindowAtItsPrese
 
 TEST_F(SettingsTest, PreparedFilePlacesTheWindowAndLoadsTheDesign) {
     const QString design = designFile(QStringLiteral("red.txt"), QStringLiteral("F00"));
-    const QByteArray file = lines({QStringLiteral("[vireta settings file]"), QStringLiteral("left=1500"),
-                                   QStringLiteral("top=750"), QStringLiteral("width=6000"),
-                                   QStringLiteral("height=4500"), QStringLiteral("design=") + design,
-                                   QStringLiteral("windowstate=0")});
+    const QByteArray file =
+        lines({QStringLiteral("[vireta settings file]"), QStringLiteral("left=1500"), QStringLiteral("top=750"),
+               QStringLiteral("width=6000"), QStringLiteral("height=4500"), QStringLiteral("design=") + design,
+               QStringLiteral("windowstate=0")});
     startWith(file);
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(geometryOf(form1()), (Geometry{1500, 750, 6000, 4500}));
@@ -113,8 +112,8 @@ TEST_F(SettingsTest, PreparedFilePlacesTheWindowAndLoadsTheDesign) {
 
 struct QuietLine {
     const char* name;
-    const char16_t* line;               // after the header
-    std::optional<float> left;          // the window's Left afterwards; none: untouched
+    const char16_t* line;       // after the header
+    std::optional<float> left;  // the window's Left afterwards; none: untouched
 };
 void PrintTo(const QuietLine& c, std::ostream* os) { *os << c.name; }
 
@@ -133,18 +132,15 @@ TEST_P(QuietSettingsLine, TakesEffectOrNotWithoutAMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, QuietSettingsLine,
-    ::testing::Values(QuietLine{"plain", u"left=1500", 1500}, QuietLine{"blanks around", u"left= 1500 ", 1500},
-                      // Halves go to the even neighbour.
-                      QuietLine{"half up", u"left=1499.5", 1500}, QuietLine{"half down", u"left=1500.5", 1500},
-                      QuietLine{"negative", u"left=-300", -300},
-                      QuietLine{"twice, the last wins", u"left=300\r\nleft=1500", 1500},
-                      QuietLine{"capital key", u"Left=1500", std::nullopt},
-                      QuietLine{"blank in the key", u"left =1500", std::nullopt},
-                      QuietLine{"no equals sign", u"left", std::nullopt},
-                      QuietLine{"empty design", u"design=", std::nullopt},
-                      QuietLine{"other key", u"colour=blue", std::nullopt},
-                      QuietLine{"empty lines", u"\r\n\r\n", std::nullopt},
-                      QuietLine{"header only", u"", std::nullopt}));
+    ::testing::Values(
+        QuietLine{"plain", u"left=1500", 1500}, QuietLine{"blanks around", u"left= 1500 ", 1500},
+        // Halves go to the even neighbour.
+        QuietLine{"half up", u"left=1499.5", 1500}, QuietLine{"half down", u"left=1500.5", 1500},
+        QuietLine{"negative", u"left=-300", -300}, QuietLine{"twice, the last wins", u"left=300\r\nleft=1500", 1500},
+        QuietLine{"capital key", u"Left=1500", std::nullopt},
+        QuietLine{"blank in the key", u"left =1500", std::nullopt}, QuietLine{"no equals sign", u"left", std::nullopt},
+        QuietLine{"empty design", u"design=", std::nullopt}, QuietLine{"other key", u"colour=blue", std::nullopt},
+        QuietLine{"empty lines", u"\r\n\r\n", std::nullopt}, QuietLine{"header only", u"", std::nullopt}));
 
 TEST_F(SettingsTest, HeaderIsReadWithoutRegardToCase) {
     startWith(lines({QStringLiteral("[VIRETA Settings FILE]"), QStringLiteral("left=1500")}));
@@ -165,8 +161,8 @@ class BrokenSettingsLine : public SettingsTest, public ::testing::WithParamInter
 TEST_P(BrokenSettingsLine, StopsThereWithTheMessage) {
     const Geometry before = untouched();
     const QString design = designFile(QStringLiteral("red.txt"), QStringLiteral("F00"));
-    const QByteArray file = "[vireta settings file]\r\ntop=750\r\n" + GetParam().bytes + "\r\ndesign=" +
-                            design.toUtf8() + "\r\n";
+    const QByteArray file =
+        "[vireta settings file]\r\ntop=750\r\n" + GetParam().bytes + "\r\ndesign=" + design.toUtf8() + "\r\n";
     startWith(file);
     expectOnly(kFailed);
     EXPECT_TRUE(DesignPath.isEmpty());
@@ -181,8 +177,7 @@ TEST_P(BrokenSettingsLine, StopsThereWithTheMessage) {
 INSTANTIATE_TEST_SUITE_P(Lines, BrokenSettingsLine,
                          ::testing::Values(BadSettings{"beyond 16 bits", "left=40000"},
                                            BadSettings{"below 16 bits", "width=-32769"},
-                                           BadSettings{"not a number", "height=tall"},
-                                           BadSettings{"no value", "left="},
+                                           BadSettings{"not a number", "height=tall"}, BadSettings{"no value", "left="},
                                            BadSettings{"hexadecimal", "left=&H10"},
                                            BadSettings{"state 3", "windowstate=3"},
                                            BadSettings{"state -1", "windowstate=-1"}));
@@ -212,7 +207,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BadSettings{"blank after the header", "[vireta settings file] \r\nleft=1500\r\n"},
                       BadSettings{"a design file", "[vireta design file]\r\nbackcolor=F00\r\n"},
                       BadSettings{"40000 lines", manySettings(40000)},
-                      BadSettings{"binary", QByteArray("\x7F" "ELF\x02\x01\x01\x00\r\n\x00\x00\xFF", 14)},
+                      BadSettings{"binary", QByteArray("\x7F"
+                                                       "ELF\x02\x01\x01\x00\r\n\x00\x00\xFF",
+                                                       14)},
                       BadSettings{"invalid UTF-8", "[vireta settings file\xE3\x81]\r\nleft=1500\r\n"}));
 
 TEST_F(SettingsTest, FolderInPlaceOfTheFileIsAFailureAndStaysAFolder) {
@@ -237,8 +234,8 @@ TEST_F(SettingsTest, DefaultFileThatCannotBeWrittenIsAFailure) {
 TEST_F(SettingsTest, DesignThatFailsShowsOnlyItsOwnMessageAndReadingGoesOn) {
     // A path with "=" is cut there, so this design is never found.
     const QString cut = designFile(QStringLiteral("a=b.txt"), QStringLiteral("F00"));
-    startWith(lines({QStringLiteral("[vireta settings file]"), QStringLiteral("design=") + cut,
-                     QStringLiteral("left=1500")}));
+    startWith(lines(
+        {QStringLiteral("[vireta settings file]"), QStringLiteral("design=") + cut, QStringLiteral("left=1500")}));
     expectOnly(kDesignFailed);
     EXPECT_TRUE(DesignPath.isEmpty());
     EXPECT_EQ(Design, DefaultDesign());
@@ -248,8 +245,8 @@ TEST_F(SettingsTest, DesignThatFailsShowsOnlyItsOwnMessageAndReadingGoesOn) {
 TEST_F(SettingsTest, EveryDesignLineLoadsItsFile) {
     const QString red = designFile(QStringLiteral("red.txt"), QStringLiteral("F00"));
     const QString draw = dir.write(QStringLiteral("draw.txt"), "[vireta design file]\r\ndrawcolor=0F0\r\n");
-    startWith(lines({QStringLiteral("[vireta settings file]"), QStringLiteral("design=") + red,
-                     QStringLiteral("design=") + draw}));
+    startWith(lines(
+        {QStringLiteral("[vireta settings file]"), QStringLiteral("design=") + red, QStringLiteral("design=") + draw}));
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(Design.backcolor, 0x0000F0);
     EXPECT_EQ(Design.drawcolor, 0x00F000);
@@ -260,7 +257,8 @@ TEST_F(SettingsTest, PendingEventsRunAfterEachLine) {
     dir.write(QStringLiteral("settings.ini"), lines({QStringLiteral("[vireta settings file]"),
                                                      QStringLiteral("left=1500"), QStringLiteral("left=3000")}));
     std::optional<float> seen;
-    QMetaObject::invokeMethod(qApp, [&] { seen = form1().Left(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [&] { seen = form1().Left(); }, Qt::QueuedConnection);
     startProgram();
     EXPECT_EQ(seen, 1500.0f);
     EXPECT_EQ(form1().Left(), 3000);

@@ -23,8 +23,8 @@ namespace {
 
 const QFileDevice::Permissions kReadOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
                                            QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
-const QFileDevice::Permissions kOpen = kReadOnly | QFileDevice::WriteOwner | QFileDevice::WriteGroup |
-                                       QFileDevice::WriteOther;
+const QFileDevice::Permissions kOpen =
+    kReadOnly | QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
 
 class SettingsLocationTest : public ::testing::Test {
 protected:
@@ -101,8 +101,10 @@ TEST_F(SettingsLocationTest, TheConfigurationFolderIsTheDesktopsOneForTheProgram
     const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(configParent));
     const QString path = forms::App::ConfigPath();
-    if (saved.isNull()) qunsetenv("XDG_CONFIG_HOME");
-    else qputenv("XDG_CONFIG_HOME", saved);
+    if (saved.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", saved);
     EXPECT_TRUE(path.startsWith(configParent + QLatin1Char('/'))) << path.toStdString();
     EXPECT_TRUE(QFileInfo(path).isDir());
 }

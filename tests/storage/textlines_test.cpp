@@ -71,35 +71,36 @@ TEST_P(GetFieldTest, PicksTheField) {
 constexpr forms::Long MinLong = std::numeric_limits<forms::Long>::min();
 constexpr forms::Long MaxLong = std::numeric_limits<forms::Long>::max();
 
-INSTANTIATE_TEST_SUITE_P(
-    Fields, GetFieldTest,
-    ::testing::Values(
-        // An empty text has only empty fields.
-        FieldCase{"", "\r\n", 1, ""}, FieldCase{"", "\r\n", 2, ""}, FieldCase{"", "=", 0, ""},
-        // No separator: the whole text, then nothing.
-        FieldCase{"abc", "=", 1, "abc"}, FieldCase{"abc", "=", 2, ""},
-        // A separator at the start and at the end.
-        FieldCase{"=b", "=", 1, ""}, FieldCase{"=b", "=", 2, "b"}, FieldCase{"a=", "=", 1, "a"},
-        FieldCase{"a=", "=", 2, ""},
-        // Two in a row leave an empty field between them.
-        FieldCase{"a==b", "=", 2, ""}, FieldCase{"a==b", "=", 3, "b"},
-        // Indexes outside the fields.
-        FieldCase{"a=b", "=", 0, ""}, FieldCase{"a=b", "=", -1, ""}, FieldCase{"a=b", "=", 3, ""},
-        FieldCase{"a=b", "=", MinLong, ""}, FieldCase{"a=b", "=", MaxLong, ""},
-        // Key and value: the value stops at a second equals sign.
-        FieldCase{"a=b=c", "=", 1, "a"}, FieldCase{"a=b=c", "=", 2, "b"}, FieldCase{"a=b=c", "=", 3, "c"},
-        // Lines.
-        FieldCase{"x\r\ny", "\r\n", 1, "x"}, FieldCase{"x\r\ny", "\r\n", 2, "y"}, FieldCase{"\r\n", "\r\n", 1, ""},
-        FieldCase{"\r\n", "\r\n", 2, ""}, FieldCase{"a\r\r\nb", "\r\n", 1, "a\r"},
-        FieldCase{"a\r\r\nb", "\r\n", 2, "b"}, FieldCase{"a\rb\nc", "\r\n", 1, "a\rb\nc"},
-        FieldCase{"a\n\rb", "\r\n", 2, ""},
-        // Exact comparison: case counts.
-        FieldCase{"aXb", "x", 1, "aXb"}, FieldCase{"key=Value", "value", 1, "key=Value"},
-        // The scan moves on by one character after a match, so the matches
-        // of a separator that overlaps itself overlap too.
-        FieldCase{"aaa", "aa", 1, ""}, FieldCase{"aaa", "aa", 2, ""}, FieldCase{"aaa", "aa", 3, ""},
-        FieldCase{"a===b", "==", 1, "a"}, FieldCase{"a===b", "==", 2, ""}, FieldCase{"a===b", "==", 3, "b"},
-        FieldCase{"a====b", "==", 3, ""}, FieldCase{"a====b", "==", 4, "b"}));
+INSTANTIATE_TEST_SUITE_P(Fields, GetFieldTest,
+                         ::testing::Values(
+                             // An empty text has only empty fields.
+                             FieldCase{"", "\r\n", 1, ""}, FieldCase{"", "\r\n", 2, ""}, FieldCase{"", "=", 0, ""},
+                             // No separator: the whole text, then nothing.
+                             FieldCase{"abc", "=", 1, "abc"}, FieldCase{"abc", "=", 2, ""},
+                             // A separator at the start and at the end.
+                             FieldCase{"=b", "=", 1, ""}, FieldCase{"=b", "=", 2, "b"}, FieldCase{"a=", "=", 1, "a"},
+                             FieldCase{"a=", "=", 2, ""},
+                             // Two in a row leave an empty field between them.
+                             FieldCase{"a==b", "=", 2, ""}, FieldCase{"a==b", "=", 3, "b"},
+                             // Indexes outside the fields.
+                             FieldCase{"a=b", "=", 0, ""}, FieldCase{"a=b", "=", -1, ""}, FieldCase{"a=b", "=", 3, ""},
+                             FieldCase{"a=b", "=", MinLong, ""}, FieldCase{"a=b", "=", MaxLong, ""},
+                             // Key and value: the value stops at a second equals sign.
+                             FieldCase{"a=b=c", "=", 1, "a"}, FieldCase{"a=b=c", "=", 2, "b"},
+                             FieldCase{"a=b=c", "=", 3, "c"},
+                             // Lines.
+                             FieldCase{"x\r\ny", "\r\n", 1, "x"}, FieldCase{"x\r\ny", "\r\n", 2, "y"},
+                             FieldCase{"\r\n", "\r\n", 1, ""}, FieldCase{"\r\n", "\r\n", 2, ""},
+                             FieldCase{"a\r\r\nb", "\r\n", 1, "a\r"}, FieldCase{"a\r\r\nb", "\r\n", 2, "b"},
+                             FieldCase{"a\rb\nc", "\r\n", 1, "a\rb\nc"}, FieldCase{"a\n\rb", "\r\n", 2, ""},
+                             // Exact comparison: case counts.
+                             FieldCase{"aXb", "x", 1, "aXb"}, FieldCase{"key=Value", "value", 1, "key=Value"},
+                             // The scan moves on by one character after a match, so the matches
+                             // of a separator that overlaps itself overlap too.
+                             FieldCase{"aaa", "aa", 1, ""}, FieldCase{"aaa", "aa", 2, ""},
+                             FieldCase{"aaa", "aa", 3, ""}, FieldCase{"a===b", "==", 1, "a"},
+                             FieldCase{"a===b", "==", 2, ""}, FieldCase{"a===b", "==", 3, "b"},
+                             FieldCase{"a====b", "==", 3, ""}, FieldCase{"a====b", "==", 4, "b"}));
 
 struct CountCase {
     const char* text;
@@ -117,9 +118,9 @@ TEST_P(CountLinesTest, CountsCrLfPairsPlusOne) {
 INSTANTIATE_TEST_SUITE_P(Lines, CountLinesTest,
                          ::testing::Values(CountCase{"", 1}, CountCase{"x", 1}, CountCase{"x\r\ny", 2},
                                            // A final CR LF counts the empty line after it.
-                                           CountCase{"x\r\n", 2}, CountCase{"\r\n\r\n", 3},
-                                           CountCase{"\r\r\n", 2}, CountCase{"\n\r", 1},
-                                           CountCase{"a\rb\nc", 1}, CountCase{"\r\n\n\r\r\n", 3}));
+                                           CountCase{"x\r\n", 2}, CountCase{"\r\n\r\n", 3}, CountCase{"\r\r\n", 2},
+                                           CountCase{"\n\r", 1}, CountCase{"a\rb\nc", 1},
+                                           CountCase{"\r\n\n\r\r\n", 3}));
 
 TEST(CountLines, OverflowsPastThe16BitRange) {
     EXPECT_EQ(int(CountLines(repeated(CrLf, 32766))), 32767);
@@ -177,10 +178,11 @@ TEST(FieldList, EqualsGetFieldOnGeneratedLineTexts) {
 
 TEST(FieldList, EqualsGetFieldForSeparatorsThatOverlapThemselves) {
     TextMaker maker(7);
-    const QString separators[] = {QStringLiteral("=="),   QStringLiteral("aa"),     QStringLiteral("aba"),
-                                  QStringLiteral("\r"),   QStringLiteral("\r\n\r\n"), QStringLiteral("=")};
+    const QString separators[] = {QStringLiteral("=="), QStringLiteral("aa"),       QStringLiteral("aba"),
+                                  QStringLiteral("\r"), QStringLiteral("\r\n\r\n"), QStringLiteral("=")};
     for (const QString& separator : separators)
-        for (int round = 0; round < 3000; ++round) expectSameFields(maker.make(QStringLiteral("ab=\r\n"), 20), separator);
+        for (int round = 0; round < 3000; ++round)
+            expectSameFields(maker.make(QStringLiteral("ab=\r\n"), 20), separator);
 }
 
 TEST(FieldList, EqualsGetFieldForAnEmptySeparator) {
@@ -259,7 +261,9 @@ TEST_F(TextFileHelpers, ReadFailures) {
 
 // Open descriptors of this process: every path through the helpers, the
 // failing ones included, must give back what it opened.
-int openDescriptors() { return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size()); }
+int openDescriptors() {
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
+}
 
 TEST_F(TextFileHelpers, NoPathLeavesAFileOpen) {
     const QString empty = dir.write(QStringLiteral("empty.txt"), {});

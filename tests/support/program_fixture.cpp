@@ -50,9 +50,7 @@ void ProgramTest::processEvents(int milliseconds) {
 }
 
 namespace {
-Qt::MouseButton qtButton(int b) {
-    return b == 2 ? Qt::RightButton : b == 4 ? Qt::MiddleButton : Qt::LeftButton;
-}
+Qt::MouseButton qtButton(int b) { return b == 2 ? Qt::RightButton : b == 4 ? Qt::MiddleButton : Qt::LeftButton; }
 Qt::MouseButtons qtButtons(int sum) {
     Qt::MouseButtons out;
     if (sum & 1) out |= Qt::LeftButton;

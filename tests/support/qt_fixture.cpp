@@ -21,8 +21,7 @@ QByteArray TempDir::read(const QString& name) const {
 }
 
 QStringList TempDir::entries() const {
-    return QDir(path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                  QDir::Name);
+    return QDir(path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 QString TempDir::mkdir(const QString& name) const {
