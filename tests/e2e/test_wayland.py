@@ -102,8 +102,12 @@ class WaylandDesktop(vireta_e2e.TestCase):
             # Started again from what it wrote: the same place on the screen.
             again, splash = self.start(s, files={"settings.ini": app.read("settings.ini")})
             main = self.reveal(s, inp, again, splash)
-            again_corner = wait_until(lambda: canvas_corner(s.screenshot()), 15, message="the canvas on the screen")
-            self.assertEqual(again_corner, corner, "the canvas in the same place on the screen")
+            # The compositor's picture lags behind the X windows: the splash
+            # may still show there, or the main window not yet; what counts
+            # is where the canvas settles.
+            seen = []
+            wait_until(lambda: seen.append(canvas_corner(s.screenshot())) or seen[-1] == corner, 15,
+                       message=lambda: f"the canvas in the same place on the screen, {corner}; seen {seen[-5:]}")
             inp.delete_window(main)
             self.assertEqual(again.wait_exit(), 0)
             self.assertEqual(again.read("settings.ini").decode(), SETTINGS)

@@ -44,11 +44,16 @@ class WestonSession(vireta_e2e.Session):
         self.socket = "vireta-wayland"
         log = os.path.join(self.tmp, "logs", "weston-own.log")
         self._logs.append(log)
+        # A weston.ini of its own: nothing of the user's, and no fading, so
+        # that a screenshot shows the windows as they are.
+        config = os.path.join(self.tmp, "weston.ini")
+        with open(config, "w") as f:
+            f.write("[shell]\nclose-animation=none\nstartup-animation=none\nanimation=none\n")
         self.xvfb = self.spawn(
             [
                 "weston", "--backend=headless-backend.so", "--use-pixman", "--xwayland", "--debug",
                 f"--width={self.width}", f"--height={self.height}", f"--socket={self.socket}",
-                "--idle-time=0", f"--log={log}",
+                "--idle-time=0", f"--log={log}", f"--config={config}",
             ],
             log_name="weston",
             env={"XDG_RUNTIME_DIR": runtime},
