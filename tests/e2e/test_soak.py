@@ -6,8 +6,8 @@ answers and still repaints, and that its memory does not grow.
 
 Message boxes that come up are answered with Return and menus closed with
 Escape before the next random step; the popup's exit item is never pressed
-or released on. Drawing is started first and started again (with known keys)
-at every check, whatever a random step did to it.
+or released on. Drawing is started first, started again after a step that
+stopped it, and started afresh with known keys at every check.
 
     python3 test_soak.py --binary build/vireta --soak-seconds 600 --soak-seed 7
 
@@ -75,6 +75,9 @@ class Soak:
         # Where the popup's exit item is or may soon be: one band per
         # right-button release (the popup opens with its corner there).
         self.exit_bands = collections.deque(maxlen=3)
+        # When to look whether a step stopped the drawing (the popup's end
+        # item does so after its blink), or None.
+        self.look_for_stop = None
 
     # ---- what is on the screen
 
@@ -245,6 +248,11 @@ class Soak:
 
     def step(self):
         now = self.clear_blocking()
+        if self.look_for_stop is not None and time.monotonic() >= self.look_for_stop:
+            self.look_for_stop = None
+            if not self.drawing():
+                self.restart_drawing()
+                now = self.clear_blocking()
         r = self.rng.random()
         s, v = self.s, self.v
         if r < 0.25:
@@ -293,6 +301,7 @@ class Soak:
             self.note(f"key box {i}: {text}")
         elif r < 0.81:
             s.click(*v.button())
+            self.look_for_stop = time.monotonic()
             self.note("Start/Stop")
         elif r < 0.84:
             c, canvas = v.client, v.canvas
@@ -309,6 +318,8 @@ class Soak:
                 item = self.rng.choice(CHOOSABLE)
                 g = popup[1]
                 s.click(g.x + self.rng.randrange(5, g.width - 5), g.y + ITEM_TOPS[item] + 5)
+                if item == "end":
+                    self.look_for_stop = time.monotonic() + 1.0
                 self.note(f"popup item {item}", f"popup-{item}")
         else:
             popup = v.open_popup(self.rng.randrange(10, 60), self.rng.randrange(10, 60))
