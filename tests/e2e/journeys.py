@@ -42,17 +42,31 @@ def wait_unfolded(session, popup, height, settle=0.3):
 class Vireta:
     """The running program, its main window and where things are in it."""
 
-    def __init__(self, session, testcase, files=None, env=None, scale=1):
+    def __init__(self, session, testcase=None, files=None, env=None, scale=1, program=None, timeout=15.0):
+        """Starts the program (or takes one already started, `program`),
+        clicks its splash away and waits for the laid-out main window."""
         self.s = session
         self.t = testcase
         self.scale = scale
-        self.app = session.start_program(testcase.binary(), files=files, env=env)
-        splash = self.app.wait_window()
-        self.splash = splash
-        g = session.geometry(splash)
-        session.click(g.width // 2, g.height // 2, window=splash)
-        self.main = self.app.wait_window(name=MAIN_TITLE)
-        self.client = wait_until(self._laid_out, message="the main window to show its framed canvas")
+        self.app = program or session.start_program(testcase.binary(), files=files, env=env)
+        self.splash = self.app.wait_window(timeout=timeout)
+        wait_until(lambda: session.is_viewable(self.splash), 10, message="the splash to show")
+        g = session.geometry(self.splash)
+        session.click(g.width // 2, g.height // 2, window=self.splash)
+        self.main = self.app.wait_window(name=MAIN_TITLE, timeout=timeout)
+        self.settle()
+
+    def settle(self):
+        """Waits until the window shows its framed canvas and keeps still."""
+        self.client = wait_until(self._laid_out, 15, message="the main window to show its framed canvas")
+        last = None
+        for _ in range(50):
+            now = self.s.outer_geometry(self.main)
+            if now == last:
+                break
+            last = now
+            time.sleep(0.15)
+        self.client = self.s.geometry(self.main)
         self.canvas = self._find_canvas()
 
     def _laid_out(self):
@@ -88,14 +102,27 @@ class Vireta:
             # Hovering a key box selects its text and focuses it.
             self.s.move(*self.key_box(i))
             time.sleep(0.1)
-            self.s.type_text(key)
+            self.s.type_text(str(key))
 
     def interior(self):
         c, k = self.canvas, self.scale
         return Geometry(c.x + k, c.y + k, c.width - 2 * k, c.height - 2 * k)
 
+    def summary(self):
+        """Centre of the key summary line on the screen."""
+        c = self.client
+        return c.x + c.width // 2, c.y + c.height - 8 * self.scale
+
+    def draw(self, keys=("5", "7", "50", "30"), at_least=400):
+        """Types the keys, presses Start and waits for the rosette."""
+        self.type_keys(*keys)
+        self.s.click(*self.button())
+        return self.s.wait_pixels(BLUE, self.interior(), at_least=at_least)
+
     def popups(self):
-        return [w for w in self.app.windows() if w != self.main and self.s.window_name(w) != MAIN_TITLE]
+        return [
+            w for w in self.app.windows() if w not in (self.main, self.splash) and self.s.window_name(w) != MAIN_TITLE
+        ]
 
     def open_popup(self, x, y):
         """Right-clicks the canvas at (x, y) of it, in the program's pixels;

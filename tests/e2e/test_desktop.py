@@ -18,106 +18,11 @@ import tempfile
 import time
 
 import vireta_e2e
-from vireta_e2e import Geometry, from_bgr, wait_until
+from vireta_e2e import wait_until
 
-MAIN_TITLE = "Vireta 1.20"
-BLUE = from_bgr(0xFF0000)
-LIGHT = from_bgr(0xFF8080)
-BLACK = (0, 0, 0)
+from journeys import Vireta
+
 SKIP_TASKBAR = "_NET_WM_STATE_SKIP_TASKBAR"
-# Tops of the popup's items, 11 pixels high; item 6 ends the program.
-ITEM_TOPS = (16, 31, 46, 72, 87, 113, 139)
-POPUP_HEIGHT = 139 + 21
-
-
-class MainWindow:
-    """A started program past its splash: the main window and where its
-    controls are. Places follow the main window's layout: the canvas at
-    (8, 8) of the client area, framed dark along the top and left and light
-    along the bottom and right; the key boxes 25 by 12 in the right-hand
-    column, 20 pixels apart; the Start/Stop button centred below them."""
-
-    def __init__(self, session, program, timeout=15.0):
-        self.s = session
-        self.app = program
-        self.splash = program.wait_window(timeout=timeout)
-        wait_until(lambda: session.is_viewable(self.splash), 10, message="the splash to show")
-        g = session.geometry(self.splash)
-        session.click(g.width // 2, g.height // 2, window=self.splash)
-        self.main = program.wait_window(name=MAIN_TITLE, timeout=timeout)
-        self.settle()
-
-    def settle(self):
-        """Waits until the window shows its framed canvas and keeps still."""
-        self.client = wait_until(self._laid_out, 15, message="the main window to show its framed canvas")
-        last = None
-        for _ in range(50):
-            now = self.s.outer_geometry(self.main)
-            if now == last:
-                break
-            last = now
-            time.sleep(0.15)
-        self.client = self.s.geometry(self.main)
-        self.canvas = self._find_canvas()
-
-    def _laid_out(self):
-        client = self.s.geometry(self.main)
-        shot = self.s.screenshot()
-        return client if shot.pixel(client.x + 8, client.y + 8) == BLUE else None
-
-    def _find_canvas(self):
-        shot = self.s.screenshot("main window")
-        x0, y0 = self.client.x + 8, self.client.y + 8
-        right = x0
-        while shot.pixel(right + 1, y0) in (BLUE, LIGHT):
-            right += 1
-        bottom = y0
-        while shot.pixel(right, bottom + 1) == LIGHT:
-            bottom += 1
-        return Geometry(x0, y0, right - x0 + 1, bottom - y0 + 1)
-
-    def interior(self):
-        c = self.canvas
-        return Geometry(c.x + 1, c.y + 1, c.width - 2, c.height - 2)
-
-    def key_box(self, i):
-        """Centre of key box i (1 to 4) on the screen."""
-        c = self.client
-        return c.x + c.width - 8 - 25 + 12, c.y + c.height - 25 - 32 - 20 * (5 - i) + 6
-
-    def button(self):
-        c, canvas = self.client, self.canvas
-        right = canvas.x + canvas.width - c.x
-        return c.x + right + (c.width - right) // 2, c.y + c.height - 17 - 8 - 12
-
-    def summary(self):
-        return self.client.x + self.client.width // 2, self.client.y + self.client.height - 8
-
-    def type_keys(self, *keys):
-        for i, key in enumerate(keys, 1):
-            # Hovering a key box selects its text and focuses it.
-            self.s.move(*self.key_box(i))
-            time.sleep(0.1)
-            self.s.type_text(str(key))
-
-    def draw(self, keys=(5, 7, 50, 30), at_least=400):
-        """Types the keys, presses Start and waits for the rosette."""
-        self.type_keys(*keys)
-        self.s.click(*self.button())
-        return self.s.wait_pixels(BLUE, self.interior(), at_least=at_least)
-
-    def popups(self):
-        return [w for w in self.app.windows() if w not in (self.main, self.splash)
-                and self.s.window_name(w) != MAIN_TITLE]
-
-    def open_popup(self, x, y):
-        """Right-clicks the canvas at (x, y) of it; returns the popup once
-        it has unfolded."""
-        self.s.click(self.canvas.x + x, self.canvas.y + y, button=3)
-        popup = wait_until(self.popups, message="the popup to open")[0]
-        wait_until(lambda: self.s.geometry(popup).height == POPUP_HEIGHT,
-                   message=lambda: f"the popup to unfold, at {self.s.geometry(popup)}")
-        return popup
 
 
 def settings_values(raw):
@@ -262,7 +167,7 @@ class InstalledDesktopProgram(vireta_e2e.TestCase):
             self.assertEqual(s.frame_extents(splash), (0, 0, 0, 0), "the splash has no frame")
             self.assertIn(SKIP_TASKBAR, s.window_state(splash))
 
-            v = MainWindow(s, app)
+            v = Vireta(s, program=app)
             main = v.main
             frame = s.frame_extents(main)
             self.assertGreater(frame.top, 10, "a title bar")
@@ -306,7 +211,7 @@ class InstalledDesktopProgram(vireta_e2e.TestCase):
             for run in range(1, 4):
                 process = s.spawn(inst.as_user + [inst.binary], log_name=f"vireta-run{run}", env=inst.env)
                 app = vireta_e2e.Program(s, process, inst.binary, inst.config, s._logs[-1])
-                main = MainWindow(s, app).main
+                main = Vireta(s, program=app).main
                 wait_until(lambda: s.outer_geometry(main) == placed, 5,
                            message=lambda: f"run {run}: the window at {placed}, not {s.outer_geometry(main)}")
                 time.sleep(0.3)
