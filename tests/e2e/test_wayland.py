@@ -11,7 +11,7 @@ import time
 import vireta_e2e
 from vireta_e2e import Geometry, wait_until
 
-from test_desktop import BLUE, MAIN_TITLE
+from journeys import BLUE, MAIN_TITLE
 from wayland_session import SyntheticInput, WestonSession
 
 # The main window's outer rectangle, frame included: 100, 80, 400 by 300.
