@@ -10,6 +10,7 @@ desktop journey puts its own prefix first when it looks up the entry, so the
 package may come and go beside them.
 """
 
+import fcntl
 import os
 import pwd
 import shutil
@@ -43,9 +44,33 @@ def apt_get(*args, cwd=None):
     )
 
 
+def package_state(package):
+    """dpkg's state of a package: "installed", "config-files" ... or
+    "not-installed" when dpkg keeps nothing of it."""
+    result = subprocess.run(["dpkg-query", "-W", "-f=${db:Status-Status}", package], capture_output=True, text=True)
+    return result.stdout if result.returncode == 0 and result.stdout else "not-installed"
+
+
 def installed(package):
-    result = subprocess.run(["dpkg-query", "-W", "-f=${Status}", package], capture_output=True, text=True)
-    return result.returncode == 0 and result.stdout.endswith(" installed")
+    return package_state(package) == "installed"
+
+
+def hold_machine_lock(testcase, timeout=200):
+    """Takes the machine's lock of this journey, so that two runs (from two
+    build folders, say) do not install and remove the one package under
+    each other's feet; it goes when the test ends."""
+    folder = "/run/lock" if os.path.isdir("/run/lock") else tempfile.gettempdir()
+    lock = open(os.path.join(folder, "vireta-package-journey.lock"), "w")
+    testcase.addCleanup(lock.close)
+    wait_until(lambda: try_lock(lock), timeout, 0.5, message="the other package journey to end")
+
+
+def try_lock(lock):
+    try:
+        fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        return True
+    except BlockingIOError:
+        return False
 
 
 def owned_by_another_package(path):
@@ -61,6 +86,7 @@ class DebianPackage(vireta_e2e.TestCase):
         self.deb = os.environ.get(DEB_ENV)
         if not self.deb or not os.path.isfile(self.deb):
             raise vireta_e2e.E2EError(f"no package: {DEB_ENV} names {self.deb!r} (CTest's package_deb makes it)")
+        hold_machine_lock(self)
         if installed("vireta"):
             self.skipTest("vireta is installed on this machine already, and this journey would take it away")
 
@@ -94,7 +120,7 @@ class DebianPackage(vireta_e2e.TestCase):
         }
 
     def purge_if_installed(self):
-        if installed("vireta"):
+        if package_state("vireta") != "not-installed":
             apt_get("purge", "vireta")
 
     def test_installed_listed_started_from_its_entry_and_removed_without_a_trace(self):
@@ -113,7 +139,7 @@ class DebianPackage(vireta_e2e.TestCase):
 
         result = apt_get("remove", "vireta")
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-        self.assertFalse(installed("vireta"))
+        self.assertEqual(package_state("vireta"), "not-installed", "dpkg keeps nothing of it, not even settings")
         for path in listed:
             if os.path.isdir(path) and not os.path.islink(path):
                 # A folder stays only when other packages' files live in it.
