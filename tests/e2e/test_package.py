@@ -16,6 +16,7 @@ import pwd
 import shutil
 import subprocess
 import tempfile
+import xml.etree.ElementTree as ElementTree
 
 import vireta_e2e
 from vireta_e2e import wait_until
@@ -134,6 +135,13 @@ class DebianPackage(vireta_e2e.TestCase):
         for path in SHIPPED:
             self.assertIn(path, listed)
             self.assertTrue(os.path.isfile(path), f"{path} is on the disk")
+
+        # Software centres find the entry through the AppStream file.
+        component = ElementTree.parse(f"/usr/share/metainfo/{APP_ID}.metainfo.xml").getroot()
+        self.assertEqual(component.findtext("id"), APP_ID)
+        self.assertEqual(component.findtext("launchable"), APP_ID + ".desktop")
+        lang = "{http://www.w3.org/XML/1998/namespace}lang"
+        self.assertEqual({e.get(lang) for e in component.findall("summary")}, {None, "ja"}, "English and Japanese")
 
         self.start_from_the_entry()
 
