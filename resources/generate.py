@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Makes the window icon and the splash picture of Vireta.
+"""Makes the window icon, the desktop's icons and the splash picture of Vireta.
 
 Both pictures are drawn the way the program draws a rosette on its canvas,
 so the splash shows a figure a user can reproduce by typing its keys:
@@ -13,6 +13,12 @@ so the splash shows a figure a user can reproduce by typing its keys:
 
 Only two colours appear, pure blue on black, with no blending: the program
 tints the icon by replacing its blue, and the splash sits on a black window.
+
+The desktop's icons (an app grid shows them at 48 to 256 pixels) are the
+window icon's own lines, scaled, each one icon pixel wide: the same figure at
+every size, with edges as sharp as the small one's instead of its pixels
+blown up. The scalable one holds the same lines as vector strokes, and
+asks for crisp edges, so that a renderer keeps the two colours too.
 
 Standard library only, so the pictures can be rebuilt anywhere with
 `python3 resources/generate.py`. Run it again and the files come out byte
@@ -153,6 +159,9 @@ SPLASH_TITLE = "VIRETA"
 # circle with long rays that reads as a small sun.
 ICON_KEYS = (10, 130, 4, 10)
 ICON_SIZE = (32, 32)
+# The sizes of the desktop's icons beside the 32-pixel one, in the theme's
+# usual steps up to what an app grid shows.
+DESKTOP_ICON_SIZES = (48, 64, 128, 256)
 
 
 def make_splash():
@@ -179,13 +188,76 @@ def make_icon():
     return canvas
 
 
+def icon_lines():
+    """The window icon's lines, between the centres of its pixels."""
+    width, height = ICON_SIZE
+    return rosette_lines(ICON_KEYS, width // 2, height // 2)
+
+
+def stroke(canvas, x1, y1, x2, y2, scale):
+    """A line of the icon drawn `scale` times larger: the band, one icon
+    pixel wide, around the line between the two icon pixels' centres, with
+    square ends that take in the end pixels as the one-pixel line does.
+
+    A pixel is blue when its centre lies in the band, so the colours stay
+    pure. The band is half open, like a pixel, so that a band whose edge
+    falls on a row of centres takes that row on one side only.
+    """
+    ax, ay = (x1 + 0.5) * scale, (y1 + 0.5) * scale
+    bx, by = (x2 + 0.5) * scale, (y2 + 0.5) * scale
+    half = scale / 2
+    length = math.hypot(bx - ax, by - ay)
+    ux, uy = ((bx - ax) / length, (by - ay) / length) if length else (1.0, 0.0)
+    left = max(int(min(ax, bx) - scale), 0)
+    right = min(int(max(ax, bx) + scale) + 1, canvas.width)
+    top = max(int(min(ay, by) - scale), 0)
+    bottom = min(int(max(ay, by) + scale) + 1, canvas.height)
+    for y in range(top, bottom):
+        for x in range(left, right):
+            dx, dy = x + 0.5 - ax, y + 0.5 - ay
+            along = dx * ux + dy * uy
+            across = dy * ux - dx * uy
+            if -half <= along < length + half and -half <= across < half:
+                canvas.pset(x, y)
+
+
+def make_desktop_icon(size):
+    scale = size / ICON_SIZE[0]
+    canvas = Canvas(size, size)
+    for line in icon_lines():
+        stroke(canvas, *line, scale)
+    return canvas
+
+
+def make_scalable_icon():
+    """The icon as SVG: the window icon's lines as strokes one unit wide on
+    its 32 by 32 grid."""
+    width, height = ICON_SIZE
+    path = " ".join(f"M{x1 + 0.5:g} {y1 + 0.5:g}L{x2 + 0.5:g} {y2 + 0.5:g}" for x1, y1, x2, y2 in icon_lines())
+    return (
+        '<?xml version="1.0" encoding="UTF-8"?>\n'
+        f'<svg xmlns="http://www.w3.org/2000/svg" width="{width}" height="{height}" '
+        f'viewBox="0 0 {width} {height}" shape-rendering="crispEdges">\n'
+        f'<rect width="{width}" height="{height}" fill="#000000"/>\n'
+        f'<path d="{path}" fill="none" stroke="#0000ff" stroke-width="1" stroke-linecap="square"/>\n'
+        "</svg>\n"
+    )
+
+
 def main(argv):
     folder = argv[1] if len(argv) > 1 else os.path.dirname(os.path.abspath(__file__))
-    for name, canvas in (("icon.png", make_icon()), ("splash.png", make_splash())):
+    pictures = [("icon.png", make_icon()), ("splash.png", make_splash())]
+    pictures += [(f"icons/vireta-{size}.png", make_desktop_icon(size)) for size in DESKTOP_ICON_SIZES]
+    os.makedirs(os.path.join(folder, "icons"), exist_ok=True)
+    for name, canvas in pictures:
         path = os.path.join(folder, name)
         with open(path, "wb") as out:
             out.write(canvas.png())
         print(f"{path}: {canvas.width}x{canvas.height}")
+    path = os.path.join(folder, "icons", "vireta.svg")
+    with open(path, "w", encoding="utf-8", newline="\n") as out:
+        out.write(make_scalable_icon())
+    print(f"{path}: scalable")
 
 
 if __name__ == "__main__":

@@ -1,11 +1,22 @@
 # What `cmake --install` puts beside the program so that a desktop lists it:
-# the icon in the hicolor theme and a desktop entry. Included by the root
-# CMakeLists.txt after GNUInstallDirs; the second half runs at install time.
+# the icons in the hicolor theme, a desktop entry and the AppStream data that
+# software centres read. Included by the root CMakeLists.txt after
+# GNUInstallDirs; the second half runs at install time.
+
+# The application's id, in reverse-domain form: the desktop entry and the
+# AppStream file are named after it, and the AppStream file names the entry.
+set(VIRETA_APP_ID org.vireta.Vireta)
 
 if(NOT VIRETA_WRITING_DESKTOP_ENTRY)
-  install(FILES ${CMAKE_CURRENT_LIST_DIR}/icon.png
-    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps
-    RENAME vireta.png)
+  set(VIRETA_ICON_DIR ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
+  install(FILES ${CMAKE_CURRENT_LIST_DIR}/icon.png DESTINATION ${VIRETA_ICON_DIR}/32x32/apps RENAME vireta.png)
+  foreach(size 48 64 128 256)
+    install(FILES ${CMAKE_CURRENT_LIST_DIR}/icons/vireta-${size}.png
+      DESTINATION ${VIRETA_ICON_DIR}/${size}x${size}/apps RENAME vireta.png)
+  endforeach()
+  install(FILES ${CMAKE_CURRENT_LIST_DIR}/icons/vireta.svg DESTINATION ${VIRETA_ICON_DIR}/scalable/apps)
+  install(FILES ${CMAKE_CURRENT_LIST_DIR}/${VIRETA_APP_ID}.metainfo.xml
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
   # The entry names the program by its full path, so that a desktop starts
   # it from any prefix, on the PATH or not. The prefix is known only when the
@@ -13,8 +24,8 @@ if(NOT VIRETA_WRITING_DESKTOP_ENTRY)
   # given at configure time), so the entry is written then, by this file.
   install(CODE "
     set(VIRETA_WRITING_DESKTOP_ENTRY ON)
-    set(VIRETA_DESKTOP_TEMPLATE \"${CMAKE_CURRENT_LIST_DIR}/vireta.desktop.in\")
-    set(VIRETA_DESKTOP_FILE \"${CMAKE_CURRENT_BINARY_DIR}/install/vireta.desktop\")
+    set(VIRETA_DESKTOP_TEMPLATE \"${CMAKE_CURRENT_LIST_DIR}/${VIRETA_APP_ID}.desktop.in\")
+    set(VIRETA_DESKTOP_FOLDER \"${CMAKE_CURRENT_BINARY_DIR}/install\")
     set(VIRETA_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
     set(VIRETA_DATADIR \"${CMAKE_INSTALL_DATADIR}\")
     include(\"${CMAKE_CURRENT_LIST_FILE}\")
@@ -45,5 +56,10 @@ if(VIRETA_EXEC MATCHES "[] \t\"'\\><~|&;$*?#()`[]")
 endif()
 string(REPLACE "\\" "\\\\" VIRETA_TRY_EXEC "${VIRETA_TRY_EXEC}")
 
+# Installs may run side by side from one build tree (a package being made
+# while a test installs into a prefix of its own), each with its own entry:
+# one folder for each destination keeps them from writing over each other.
+string(MD5 VIRETA_DESTINATION "$ENV{DESTDIR}|${CMAKE_INSTALL_PREFIX}")
+set(VIRETA_DESKTOP_FILE "${VIRETA_DESKTOP_FOLDER}/${VIRETA_DESTINATION}/${VIRETA_APP_ID}.desktop")
 configure_file("${VIRETA_DESKTOP_TEMPLATE}" "${VIRETA_DESKTOP_FILE}" @ONLY)
 file(INSTALL DESTINATION "${VIRETA_DATADIR}/applications" TYPE FILE FILES "${VIRETA_DESKTOP_FILE}")

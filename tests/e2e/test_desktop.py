@@ -23,6 +23,7 @@ from vireta_e2e import wait_until
 from journeys import Vireta
 
 SKIP_TASKBAR = "_NET_WM_STATE_SKIP_TASKBAR"
+APP_ID = "org.vireta.Vireta"  # the desktop entry's name, as its file is named
 
 
 def settings_values(raw):
@@ -47,7 +48,7 @@ class InstalledProgram:
         if result.returncode != 0:
             raise vireta_e2e.E2EError("cmake --install failed:\n" + result.stdout + result.stderr)
         self.binary = os.path.join(self.prefix, "bin", "vireta")
-        self.entry = os.path.join(self.prefix, "share", "applications", "vireta.desktop")
+        self.entry = os.path.join(self.prefix, "share", "applications", APP_ID + ".desktop")
         self.icon = os.path.join(self.prefix, "share", "icons", "hicolor", "32x32", "apps", "vireta.png")
         self.home = os.path.join(self.root, "home")
         self.runtime = os.path.join(self.root, "runtime")
@@ -149,7 +150,7 @@ class InstalledDesktopProgram(vireta_e2e.TestCase):
         with self.session() as s:
             # The desktop's launcher finds the entry by its name in the
             # application folders and starts what it names.
-            launcher = s.spawn(inst.as_user + ["gtk-launch", "vireta"], log_name="gtk-launch", env=inst.env)
+            launcher = s.spawn(inst.as_user + ["gtk-launch", APP_ID], log_name="gtk-launch", env=inst.env)
             self.assertEqual(launcher.wait(30), 0, "gtk-launch found and started the entry")
             window = s.wait_window(wm_class="vireta")
             pid = int(s.run(["xdotool", "getwindowpid", str(window)]).strip())
