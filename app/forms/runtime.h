@@ -47,6 +47,7 @@ Single Height();  // twips
 // A screen's place on the desktop, twips.
 struct Area {
     Single left = 0, top = 0, width = 0, height = 0;
+    friend bool operator==(const Area&, const Area&) = default;
 };
 // Every screen of the desktop, the primary one first.
 std::vector<Area> Areas();
