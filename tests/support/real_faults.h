@@ -34,13 +34,22 @@ struct ChildEnd {
 };
 
 // Runs body in a forked child, which ends with body's result at once (no
-// destructor, no test framework). What the child does to the windows
+// destructor, no test framework; 125 when body throws). What the child does to the windows
 // stays in the child.
 inline ChildEnd RunInChild(const std::function<int()>& body, std::chrono::seconds timeout = std::chrono::seconds(60)) {
     std::fflush(nullptr);
     const pid_t pid = fork();
     if (pid < 0) return {};
-    if (pid == 0) _exit(body());
+    if (pid == 0) {
+        // Nothing may leave the child but its exit code: an exception let
+        // through would have the child run the rest of the tests.
+        int code = 125;
+        try {
+            code = body();
+        } catch (...) {
+        }
+        _exit(code);
+    }
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     int status = 0;
     for (;;) {
