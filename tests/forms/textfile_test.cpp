@@ -287,10 +287,12 @@ QString nodeAt(const QString& path) {
     return QStringLiteral("file ") + QString::fromLatin1(f.readAll().toPercentEncoding());
 }
 
-TEST_F(TextFiles, OnlyAPlainFileIsReplacedOrOneMadeWhereNothingIs) {
+// Writes over each kind of node in turn: the device nodes (devices) or
+// every other kind.
+void writeOverEachNode(bool devices) {
     struct Case {
         const char* name;
-        bool needsRoot;
+        bool device;
         std::function<void(const testsupport::TempDir&)> make;  // makes out.txt and what it leads to
         std::optional<int> error;
         QString out, target;  // what lies at out.txt and at target afterwards
@@ -350,13 +352,9 @@ TEST_F(TextFiles, OnlyAPlainFileIsReplacedOrOneMadeWhereNothingIs) {
          },
          forms::ErrPathAccess, QStringLiteral("link to target"), QStringLiteral("device 1:3")},
     };
-    bool skipped = false;
     for (const Case& c : cases) {
+        if (c.device != devices) continue;
         SCOPED_TRACE(c.name);
-        if (c.needsRoot && geteuid() != 0) {
-            skipped = true;  // only root may make a device node
-            continue;
-        }
         const testsupport::TempDir d;
         c.make(d);
         EXPECT_EQ(errorOf([&] {
@@ -371,7 +369,13 @@ TEST_F(TextFiles, OnlyAPlainFileIsReplacedOrOneMadeWhereNothingIs) {
         for (const QString& name : d.entries())
             EXPECT_TRUE(name == u"out.txt" || name == u"target" || name == u"middle") << name.toStdString();
     }
-    if (skipped) GTEST_SKIP() << "the cases with a device node need root";
+}
+
+TEST_F(TextFiles, OnlyAPlainFileIsReplacedOrOneMadeWhereNothingIs) { writeOverEachNode(false); }
+
+TEST_F(TextFiles, ADeviceIsNeverReplaced) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root may make a device node";
+    writeOverEachNode(true);
 }
 
 TEST_F(TextFiles, AReplacedFileKeepsItsPermissions) {

@@ -414,7 +414,14 @@ QString nodeAt(const QString& path) {
 // A settings.ini that is a symbolic link is followed to a settings file it
 // read (a folder of dotfiles), and to nothing else; a node that is no
 // plain file is never replaced by one.
-TEST_F(SettingsTest, OnlyAPlainFileOrALinkToTheSettingsFileReadIsWritten) {
+class SettingsNodes : public SettingsTest {
+protected:
+    // Starts and closes the program over each kind of settings.ini in
+    // turn: the device nodes (devices) or every other kind.
+    void startAndCloseOverEachNode(bool devices);
+};
+
+void SettingsNodes::startAndCloseOverEachNode(bool devices) {
     const QByteArray settings =
         lines({QStringLiteral("[vireta settings file]"), QStringLiteral("left=1500"), QStringLiteral("top=750"),
                QStringLiteral("width=6000"), QStringLiteral("height=4500"), QStringLiteral("design="),
@@ -422,7 +429,7 @@ TEST_F(SettingsTest, OnlyAPlainFileOrALinkToTheSettingsFileReadIsWritten) {
     const QString notes = QStringLiteral("file my notes\n");
     struct Case {
         const char* name;
-        bool needsRoot;
+        bool device;
         std::function<void(const testsupport::TempDir&)> make;  // settings.ini and its target
         bool fails;                                             // the settings message at the start
         QString target;                                         // what lies at target after the close
@@ -462,13 +469,9 @@ TEST_F(SettingsTest, OnlyAPlainFileOrALinkToTheSettingsFileReadIsWritten) {
          },
          true, QStringLiteral("device 1:3")},
     };
-    bool skipped = false;
     for (const Case& c : cases) {
+        if (c.device != devices) continue;
         SCOPED_TRACE(c.name);
-        if (c.needsRoot && geteuid() != 0) {
-            skipped = true;  // only root may make a device node
-            continue;
-        }
         const testsupport::TempDir d;
         forms::testing::seams().appPath = d.path();
         c.make(d);
@@ -488,7 +491,7 @@ TEST_F(SettingsTest, OnlyAPlainFileOrALinkToTheSettingsFileReadIsWritten) {
     }
     // A pipe or a device in the place of the file itself stays what it is.
     for (const mode_t type : {S_IFIFO, S_IFCHR}) {
-        if (type == S_IFCHR && geteuid() != 0) continue;
+        if ((type == S_IFCHR) != devices) continue;
         const testsupport::TempDir d;
         forms::testing::seams().appPath = d.path();
         node(d, type);
@@ -500,7 +503,13 @@ TEST_F(SettingsTest, OnlyAPlainFileOrALinkToTheSettingsFileReadIsWritten) {
                   type == S_IFIFO ? QStringLiteral("pipe") : QStringLiteral("device 1:3"));
         EXPECT_EQ(d.entries(), QStringList{QStringLiteral("settings.ini")});
     }
-    if (skipped) GTEST_SKIP() << "the cases with a device node need root";
+}
+
+TEST_F(SettingsNodes, OnlyAPlainFileOrALinkToTheSettingsFileReadIsWritten) { startAndCloseOverEachNode(false); }
+
+TEST_F(SettingsNodes, ADeviceOrALinkToOneIsNeverReplaced) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root may make a device node";
+    startAndCloseOverEachNode(true);
 }
 
 TEST_F(SettingsRoundTrip, ALinkToTheSettingsFileKeepsLeadingThereAndItsFileTakesTheClose) {
