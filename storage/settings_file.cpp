@@ -12,6 +12,7 @@
 #include "storage/design_file.h"
 #include "storage/settings_location.h"
 #include "storage/textlines.h"
+#include "storage/window_place.h"
 
 namespace {
 const QString kHeader = QStringLiteral("[vireta settings file]");
@@ -21,6 +22,31 @@ const QString kFailed = QStringLiteral("設定読みとりに失敗しました�
 // beyond 16 bits of twips (a second monitor) would otherwise make every
 // later start fail and forget the design file.
 QString geometryText(forms::Single twips) { return forms::CStr(std::clamp(double(twips), -32768.0, 32767.0)); }
+
+// Nor a design path that would not read back as one line: a file name with
+// a line break in it would add lines of its own to the file. The design
+// stays loaded for this run; it is just not remembered.
+QString designText(const QString& path) {
+    if (path.contains(u'\r') || path.contains(u'\n')) return {};
+    return path;
+}
+
+// settings.ini may be a symbolic link into a folder of dotfiles. The file
+// it leads to is replaced only when this run read it as a settings file;
+// a link to any other file is not ours to overwrite. Empty: no such file.
+QString& linkedSettings() {
+    static QString target;
+    return target;
+}
+
+// A window placed where no screen is (a screen since unplugged, a file
+// written by hand) comes back to the primary screen.
+void keepReachable(Form1& f) {
+    const ScreenArea window{f.Left(), f.Top(), f.Width(), f.Height()};
+    const ScreenArea place = ReachablePlace(window, forms::Screen::Areas());
+    if (place.top != window.top) f.setTop(place.top);
+    if (place.left != window.left) f.setLeft(place.left);
+}
 
 // One line of the file; a line that is no setting is passed over.
 void applySetting(Form1& f, const KeyValue& kv) {
@@ -46,6 +72,7 @@ QString SettingsPath() { return SettingsFolder() + QStringLiteral("/settings.ini
 
 void LoadSettings() {
     Form1& f = form1();
+    linkedSettings().clear();
     try {
         const QString path = SettingsPath();
         if (!forms::FileExists(path)) {
@@ -58,6 +85,7 @@ void LoadSettings() {
         }
         const QString text = ReadTextFile(path);
         if (forms::LCase(GetField(text, LineSeparator(), 1)) != kHeader) forms::Raise(forms::ErrInvalidCall);
+        if (forms::IsSymbolicLink(path)) linkedSettings() = forms::ResolvedPath(path);
         const FieldList lines = SplitLines(text);
         const int count = lines.count();
         for (int i = 2; i <= count; ++i) {
@@ -69,6 +97,9 @@ void LoadSettings() {
         forms::MsgBox(kFailed, forms::MsgIcon::Exclamation, f.Caption());
         DesignPath.clear();
     }
+    // Also when a later line failed: what was applied stays applied, and
+    // the window must still be one the user can reach.
+    keepReachable(f);
 }
 
 void SaveSettings() {
@@ -78,12 +109,16 @@ void SaveSettings() {
     const forms::Int16 state = f.WindowState();
     f.setWindowState(0);
     const forms::Single left = f.Left();
-    const forms::Single top = f.Top();
     const forms::Single width = f.Width();
     const forms::Single height = f.Height();
+    forms::Single top = f.Top();
+    if (state == 2) top = TopBelowScreenEdge({left, top, width, height}, forms::Screen::Areas());
     const QString text = kHeader + CrLf + QStringLiteral("left=") + geometryText(left) + CrLf + QStringLiteral("top=") +
                          geometryText(top) + CrLf + QStringLiteral("width=") + geometryText(width) + CrLf +
                          QStringLiteral("height=") + geometryText(height) + CrLf + QStringLiteral("design=") +
-                         DesignPath + CrLf + QStringLiteral("windowstate=") + forms::CStr(state);
-    WriteTextFile(SettingsPath(), text);
+                         designText(DesignPath) + CrLf + QStringLiteral("windowstate=") + forms::CStr(state);
+    const QString path = SettingsPath();
+    if (forms::IsSymbolicLink(path) && (linkedSettings().isEmpty() || forms::ResolvedPath(path) != linkedSettings()))
+        return;
+    WriteTextFile(path, text);
 }

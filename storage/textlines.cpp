@@ -48,7 +48,9 @@ forms::Int16 CountLines(const QString& text) {
 }
 
 QString ReadTextFile(const QString& path) {
-    forms::TextInputFile file(path);
+    // A kernel file that never ends or a disk image given as a design file
+    // would otherwise be read until the memory runs out.
+    forms::TextInputFile file(path, MaxTextFileBytes);
     QString text;
     while (!file.atEnd()) {
         text += file.readLine();

@@ -24,8 +24,12 @@ forms::Int16 CountLines(const QString& text);
 
 // The file's lines joined by CR LF, without a CR LF after the last one. A
 // file with no line at all is an invalid-argument error (5), raised after
-// the file is closed.
+// the file is closed. A file longer than any settings or design file can be
+// (MaxTextFileBytes) is an overflow error (6), raised as soon as the read
+// passes that length, so that the rest of it is never read.
 QString ReadTextFile(const QString& path);
+// 32,767 lines, as many as CountLines can count, of 256 bytes each.
+inline constexpr qint64 MaxTextFileBytes = 32767 * 256;
 
 // Replaces the file with text followed by CR LF.
 void WriteTextFile(const QString& path, const QString& text);

@@ -13,6 +13,8 @@
 #include <QScreen>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 #include "app/forms/detail.h"
 #include "app/forms/event.h"
 
@@ -129,6 +131,17 @@ Single Width() {
 Single Height() {
     QScreen* s = QGuiApplication::primaryScreen();
     return s ? Single(s->geometry().height() * 15) : 0.0f;
+}
+std::vector<Area> Areas() {
+    QScreen* primary = QGuiApplication::primaryScreen();
+    QList<QScreen*> screens = QGuiApplication::screens();
+    std::stable_partition(screens.begin(), screens.end(), [&](QScreen* s) { return s == primary; });
+    std::vector<Area> out;
+    for (QScreen* s : screens) {
+        const QRect g = s->geometry();
+        out.push_back({Single(g.x() * 15), Single(g.y() * 15), Single(g.width() * 15), Single(g.height() * 15)});
+    }
+    return out;
 }
 }  // namespace Screen
 

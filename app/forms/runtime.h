@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "app/forms/picture.h"
 #include "app/forms/types.h"
@@ -43,6 +44,13 @@ void SetData(const Picture& picture, const QString& extraType = {}, const QByteA
 namespace Screen {
 Single Width();   // twips
 Single Height();  // twips
+// A screen's place on the desktop, twips.
+struct Area {
+    Single left = 0, top = 0, width = 0, height = 0;
+    friend bool operator==(const Area&, const Area&) = default;
+};
+// Every screen of the desktop, the primary one first.
+std::vector<Area> Areas();
 }  // namespace Screen
 
 namespace SystemColors {

@@ -3,9 +3,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 #include <QStringDecoder>
 #include <QStringEncoder>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 
 #include "app/forms/types.h"
 
@@ -36,9 +44,31 @@ QString describe(const QString& what, const QString& path) {
     return QStringLiteral("%1: %2").arg(what, QDir::toNativeSeparators(path));
 }
 
-[[noreturn]] void raiseWriteError(const QSaveFile& file, const QString& path) {
-    if (file.error() == QFileDevice::ResourceError) Raise(ErrDiskFull, describe(QStringLiteral("Disk full"), path));
+[[noreturn]] void raiseWriteError(int error, const QString& path) {
+    // A file-size limit on the process is a full disk as far as the file
+    // is concerned: the text does not fit.
+    if (error == ENOSPC || error == EDQUOT || error == EFBIG)
+        Raise(ErrDiskFull, describe(QStringLiteral("Disk full"), path));
     Raise(ErrPathAccess, describe(QStringLiteral("Cannot write file"), path));
+}
+
+QByteArray folderOf(const QByteArray& file) {
+    const qsizetype slash = file.lastIndexOf('/');
+    if (slash < 0) return QByteArrayLiteral(".");
+    if (slash == 0) return QByteArrayLiteral("/");
+    return file.left(slash);
+}
+
+// A file of our own beside target, made where nothing was, so that no one
+// else's file is ever opened by mistake.
+int makeTemporary(const QByteArray& target, QByteArray& name) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = target + '.' + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + ".tmp";
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 QString decodeLine(const QByteArray& bytes) {
@@ -54,7 +84,21 @@ QString decodeLine(const QByteArray& bytes) {
 
 bool FileExists(const QString& path) { return !path.isEmpty() && QFileInfo(path).isFile(); }
 
-TextInputFile::TextInputFile(const QString& path) {
+bool IsSymbolicLink(const QString& path) {
+    struct stat st {};
+    return !path.isEmpty() && ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+QString ResolvedPath(const QString& path) {
+    if (path.isEmpty()) return {};
+    char* resolved = ::realpath(QFile::encodeName(path).constData(), nullptr);
+    if (!resolved) return {};
+    const QString out = QFile::decodeName(resolved);
+    std::free(resolved);
+    return out;
+}
+
+TextInputFile::TextInputFile(const QString& path, qint64 limit) : limit_(limit) {
     fireFault(testing::fileFaults().openForRead);
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists()) Raise(ErrFileNotFound, describe(QStringLiteral("File not found"), path));
@@ -82,10 +126,19 @@ bool TextInputFile::fill() {
     buffer_.remove(0, pos_);
     pos_ = 0;
     const qsizetype had = buffer_.size();
-    buffer_.resize(had + ChunkSize);
-    const qint64 got = file_->read(buffer_.data() + had, ChunkSize);
+    // One byte past the limit is enough to know that the file is too long.
+    const qint64 want = limit_ < 0 ? ChunkSize : std::clamp<qint64>(limit_ + 1 - read_, 0, ChunkSize);
+    if (want == 0) return false;
+    buffer_.resize(had + qsizetype(want));
+    const qint64 got = file_->read(buffer_.data() + had, want);
     buffer_.resize(had + (got > 0 ? qsizetype(got) : 0));
     if (got < 0) Raise(ErrPathAccess, describe(QStringLiteral("Cannot read file"), file_->fileName()));
+    read_ += std::max<qint64>(got, 0);
+    if (limit_ >= 0 && read_ > limit_) {
+        const QString name = file_->fileName();
+        close();
+        Raise(ErrOverflow, describe(QStringLiteral("File too long"), name));
+    }
     return got > 0;
 }
 
@@ -123,41 +176,127 @@ void TextInputFile::close() {
 
 TextOutputFile::TextOutputFile(const QString& path) : path_(path) {
     fireFault(testing::fileFaults().openForWrite);
-    const QFileInfo info(path);
     if (path.isEmpty()) Raise(ErrPathAccess, QStringLiteral("No file name"));
-    if (info.isDir()) Raise(ErrPathAccess, describe(QStringLiteral("Is a folder"), path));
-    const QFileInfo folder(info.absolutePath());
-    if (!folder.isDir()) Raise(ErrPathNotFound, describe(QStringLiteral("Path not found"), path));
-    auto file = std::make_unique<QSaveFile>(path);
-    // Never fall back to writing the file in place: that would give up the
-    // promise that a failed write leaves the old file whole.
-    file->setDirectWriteFallback(false);
-    if (!file->open(QIODevice::WriteOnly)) {
-        if ((info.exists() && !info.isWritable()) || !folder.isWritable())
-            Raise(ErrPermissionDenied, describe(QStringLiteral("Permission denied"), path));
+    target_ = QFile::encodeName(path);
+    struct stat st {};
+    bool exists = false;
+    if (::lstat(target_.constData(), &st) == 0) {
+        if (S_ISLNK(st.st_mode)) {
+            // A link to a plain file (a folder of dotfiles): the file it
+            // leads to is replaced, and the link stays. A link that leads
+            // nowhere is not a place to make a file at.
+            char* resolved = ::realpath(target_.constData(), nullptr);
+            if (!resolved) Raise(ErrPathAccess, describe(QStringLiteral("Link leads nowhere"), path));
+            target_ = resolved;
+            std::free(resolved);
+            if (::stat(target_.constData(), &st) != 0)
+                Raise(ErrPathAccess, describe(QStringLiteral("Link leads nowhere"), path));
+        }
+        if (S_ISDIR(st.st_mode)) Raise(ErrPathAccess, describe(QStringLiteral("Is a folder"), path));
+        // A pipe or a device is never replaced by a file.
+        if (!S_ISREG(st.st_mode)) Raise(ErrPathAccess, describe(QStringLiteral("Not a plain file"), path));
+        exists = true;
+    } else if (errno != ENOENT) {
+        if (errno == ENOTDIR) Raise(ErrPathNotFound, describe(QStringLiteral("Path not found"), path));
         Raise(ErrPathAccess, describe(QStringLiteral("Cannot create file"), path));
     }
-    file_ = std::move(file);
+    const QByteArray folder = folderOf(target_);
+    struct stat folderStat {};
+    if (::stat(folder.constData(), &folderStat) != 0 || !S_ISDIR(folderStat.st_mode))
+        Raise(ErrPathNotFound, describe(QStringLiteral("Path not found"), path));
+    // The rename would replace a read-only file; it must be refused as
+    // writing it in place would be.
+    if ((exists && ::access(target_.constData(), W_OK) != 0 && errno == EACCES) ||
+        (::access(folder.constData(), W_OK | X_OK) != 0 && errno == EACCES))
+        Raise(ErrPermissionDenied, describe(QStringLiteral("Permission denied"), path));
+    fd_ = makeTemporary(target_, temp_);
+    if (fd_ < 0) {
+        if (errno == EACCES || errno == EPERM)
+            Raise(ErrPermissionDenied, describe(QStringLiteral("Permission denied"), path));
+        if (errno == ENOSPC || errno == EDQUOT) Raise(ErrDiskFull, describe(QStringLiteral("Disk full"), path));
+        Raise(ErrPathAccess, describe(QStringLiteral("Cannot create file"), path));
+    }
+    if (exists) {
+        // The new file takes the old one's permissions and, where the
+        // process may give them, its owner and group.
+        if (::fchown(fd_, st.st_uid, st.st_gid) != 0) {
+            // Only root may give a file away; an ordinary user's file is theirs already.
+        }
+        if (::fchmod(fd_, st.st_mode & 07777) != 0) {
+            // The file is ours: this cannot fail but on a file system without modes.
+        }
+    }
 }
 
-TextOutputFile::~TextOutputFile() = default;
+TextOutputFile::~TextOutputFile() { discard(); }
+
+void TextOutputFile::discard() noexcept {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!temp_.isEmpty()) ::unlink(temp_.constData());
+    temp_.clear();
+}
 
 void TextOutputFile::writeLine(const QString& text) {
-    if (!file_) Raise(ErrInvalidCall, QStringLiteral("File is closed"));
+    if (fd_ < 0) Raise(ErrInvalidCall, QStringLiteral("File is closed"));
     if (testing::fileFaults().write != 0) {
-        // As a real write error would: the file can no longer be committed.
-        file_->cancelWriting();
+        // As a real write error would: the file can no longer be closed into place.
+        failed_ = true;
         fireFault(testing::fileFaults().write);
     }
     QStringEncoder encoder(QStringConverter::System);
     const QByteArray bytes = encoder(text + QStringLiteral("\r\n"));
-    if (file_->write(bytes) != bytes.size()) raiseWriteError(*file_, path_);
+    const char* p = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd_, p, size_t(left));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            const int error = n < 0 ? errno : ENOSPC;
+            failed_ = true;
+            raiseWriteError(error, path_);
+        }
+        p += n;
+        left -= n;
+    }
 }
 
 void TextOutputFile::close() {
-    if (!file_) return;
-    std::unique_ptr<QSaveFile> file = std::move(file_);
-    if (!file->commit()) raiseWriteError(*file, path_);
+    if (fd_ < 0) {
+        if (failed_) Raise(ErrPathAccess, describe(QStringLiteral("Cannot write file"), path_));
+        return;
+    }
+    if (failed_) {
+        discard();
+        Raise(ErrPathAccess, describe(QStringLiteral("Cannot write file"), path_));
+    }
+    // The bytes must be on the disk before the name points at them: a
+    // file system that finds no room only when it writes back says so
+    // here. One that cannot sync at all has nothing to report.
+    if (::fsync(fd_) != 0 && errno != EINVAL && errno != ENOTSUP) {
+        const int error = errno;
+        discard();
+        raiseWriteError(error, path_);
+    }
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0 && errno != EINTR) {
+        const int error = errno;
+        discard();
+        raiseWriteError(error, path_);
+    }
+    if (::rename(temp_.constData(), target_.constData()) != 0) {
+        const int error = errno;
+        discard();
+        raiseWriteError(error, path_);
+    }
+    temp_.clear();
+    // And the new name itself, as far as the folder can be synced.
+    const int folder = ::open(folderOf(target_).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
 }
 
 }  // namespace forms

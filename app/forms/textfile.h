@@ -14,12 +14,17 @@
 #include <memory>
 
 class QFile;
-class QSaveFile;
 
 namespace forms {
 
 // True when path names an existing file (a folder is not a file).
 bool FileExists(const QString& path);
+
+// Whether path itself is a symbolic link, whatever it leads to.
+bool IsSymbolicLink(const QString& path);
+// The absolute path that path names once every link on the way is
+// followed; empty when it leads to nothing.
+QString ResolvedPath(const QString& path);
 
 // A file opened for reading. Lines end at CR LF, at a lone LF or at a lone
 // CR: files made by hand on this system end their lines in LF, and old ones
@@ -28,8 +33,10 @@ class TextInputFile {
 public:
     // Fails with 53 when there is no such file, 75 for a folder or for
     // anything else that is not a plain file (a device, a pipe), 70 when it
-    // may not be read.
-    explicit TextInputFile(const QString& path);
+    // may not be read. With a limit (bytes, 0 or more), a file that holds
+    // more fails with 6 as soon as the read gets past the limit, so that a
+    // file without end is never read whole.
+    explicit TextInputFile(const QString& path, qint64 limit = -1);
     ~TextInputFile();
     TextInputFile(const TextInputFile&) = delete;
     TextInputFile& operator=(const TextInputFile&) = delete;
@@ -47,30 +54,47 @@ private:
     std::unique_ptr<QFile> file_;
     QByteArray buffer_;
     qsizetype pos_ = 0;
+    qint64 limit_ = -1;
+    qint64 read_ = 0;  // bytes taken from the file so far
 };
 
 // A file opened for writing. Nothing reaches the path until close(): the
-// text goes to a temporary file in the same folder, which close() renames
-// over the old file. A failed or abandoned write leaves the old file whole.
+// text goes to a temporary file in the same folder, every write of it is
+// checked and it is synced to the disk before close() renames it over the
+// old file. A failed or abandoned write leaves the old file whole and no
+// temporary file behind.
+//
+// Only a plain file is replaced, or one made where nothing is. A symbolic
+// link to a plain file has that file replaced and stays a link; anything
+// else (a folder, a pipe, a device, a link that leads nowhere or to
+// something that is not a plain file) is refused and left as it is.
 class TextOutputFile {
 public:
-    // Fails with 76 when the folder does not exist, 75 for a folder or a
-    // file that cannot be made, 70 when it may not be written.
+    // Fails with 76 when the folder does not exist, 75 for a folder, for
+    // what is not a plain file or for a file that cannot be made, 70 when
+    // it may not be written.
     explicit TextOutputFile(const QString& path);
     // Without close() the old file stays as it was.
     ~TextOutputFile();
     TextOutputFile(const TextOutputFile&) = delete;
     TextOutputFile& operator=(const TextOutputFile&) = delete;
 
-    // Writes text followed by CR LF. Fails with 61 when the disk is full,
-    // 75 on another write error.
+    // Writes text followed by CR LF. Fails with 61 when the disk is full
+    // (or the file would grow beyond the size the process may write), 75
+    // on another write error; the file can then no longer be closed into
+    // place.
     void writeLine(const QString& text);
     // Puts the written text in place of the old file; fails as writeLine.
     void close();
 
 private:
-    std::unique_ptr<QSaveFile> file_;
-    QString path_;
+    void discard() noexcept;
+
+    QString path_;       // as the caller named it, for messages
+    QByteArray target_;  // the file that close() replaces
+    QByteArray temp_;    // the temporary file beside it
+    int fd_ = -1;
+    bool failed_ = false;
 };
 
 // Lets a test make the next file operation of a kind fail. The program

@@ -1,6 +1,8 @@
 """A design file dragged from another program onto the main window's icon,
 as from a file manager: the windows take its colours at once and the next
-start remembers it. Dragged text brings no design."""
+start remembers it. Dragged text brings no design. A file whose name holds
+a line break loads too, but is not remembered: its name would break
+settings.ini into lines of its own."""
 
 import os
 import time
@@ -91,6 +93,38 @@ class Drop(vireta_e2e.TestCase):
             s.close_window(main)
             self.assertEqual(app.wait_exit(), 0)
             self.assertIn(f"\r\ndesign={app.path('red.txt')}\r\n".encode(), app.read("settings.ini"))
+
+    def test_a_name_with_a_line_break_loads_but_is_not_remembered(self):
+        # With LF and with CR the rest of each name reads as a setting that
+        # would make the next start fail, or open a window 2184 pixels wide.
+        for name in ("red\nwindowstate=3", "red\rwidth=32767\rheight=32767"):
+            with self.subTest(name=repr(name)), self.session() as s:
+                app = s.start_program(files={name: RED_DESIGN})
+                main, icon, canvas = self.main_window(s, app)
+                report = self.drag(s, [app.path(name)], icon)
+                s.wait_pixels(RED, canvas, at_least=canvas[2] * canvas[3] * 9 // 10)
+                self.assertEqual(s.find_windows(name=MAIN_TITLE, pid=app.pid), [main], "no message box")
+                wait_until(lambda: os.path.exists(report), 10, message="the drag to end")
+                outer = s.outer_geometry(main)
+                s.close_window(main)
+                self.assertEqual(app.wait_exit(), 0)
+                saved = app.read("settings.ini")
+                lines = saved.split(b"\r\n")
+                self.assertEqual([line.split(b"=")[0] for line in lines],
+                                 [b"[vireta settings file]", b"left", b"top", b"width", b"height", b"design",
+                                  b"windowstate", b""], saved)
+                self.assertEqual(lines[5], b"design=")
+                self.assertEqual(lines[6], b"windowstate=0")
+                self.assertNotIn(b"32767", saved)
+
+                # The next start: no message, the window as it was, the
+                # default design.
+                again = s.start_program(files={"settings.ini": saved, name: RED_DESIGN})
+                main, icon, canvas = self.main_window(s, again)
+                shot = s.screenshot("again")
+                self.assertGreater(shot.count(BLACK, canvas), canvas[2] * canvas[3] * 9 // 10)
+                self.assertEqual(s.find_windows(name=MAIN_TITLE, pid=again.pid), [main], "no message box")
+                self.assertEqual(s.outer_geometry(main)[2:], outer[2:])
 
     def test_dragged_text_brings_no_design(self):
         with self.session() as s:

@@ -2,13 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
+
+#include <functional>
 #include <optional>
 
 #include "app/forms/types.h"
 #include "tests/support/qt_fixture.h"
+#include "tests/support/real_faults.h"
 
 namespace {
 
@@ -212,6 +218,200 @@ TEST_F(TextFiles, FaultsFireOnceEach) {
               }),
               std::nullopt);
     EXPECT_EQ(dir.read(QStringLiteral("f.txt")), QByteArray("b\r\n"));
+}
+
+// The text of a settings file that needs more than one page of the disk.
+QString longText() { return QString(5000, u'x'); }
+
+TEST_F(TextFiles, AFullDiskLeavesTheOldFileWholeAndNoTemporary) {
+    const QString folder = dir.mkdir(QStringLiteral("disk"));
+    const testsupport::SmallDisk disk(folder, 64);
+    if (!disk.mounted()) GTEST_SKIP() << disk.whyNot();
+    const QString path = folder + QStringLiteral("/settings.ini");
+    const QByteArray old = "[vireta settings file]\r\nleft=1500\r\ntop=750\r\n";
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(old), old.size());
+    }
+    ASSERT_TRUE(disk.fill(QStringLiteral("filler")));
+    const QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+    EXPECT_EQ(errorOf([&] {
+                  forms::TextOutputFile file(path);
+                  file.writeLine(longText());
+                  file.close();
+              }),
+              forms::ErrDiskFull);
+    EXPECT_EQ(errorOf([&] {
+                  forms::TextOutputFile file(folder + QStringLiteral("/new.ini"));
+                  file.writeLine(QStringLiteral("x"));
+                  file.close();
+              }),
+              forms::ErrDiskFull);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), old);
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+}
+
+TEST_F(TextFiles, AFileSizeLimitLeavesTheOldFileWholeAndNoTemporary) {
+    const QString path = dir.write(QStringLiteral("settings.ini"), "old\r\n");
+    // Reported in the exit code: 0 when the write seemed to work.
+    const testsupport::ChildEnd end = testsupport::RunInChild([&] {
+        if (!testsupport::LimitFileSize(100)) return 99;
+        const auto error = errorOf([&] {
+            forms::TextOutputFile file(path);
+            file.writeLine(longText());
+            file.close();
+        });
+        return error.value_or(0);
+    });
+    EXPECT_EQ(end.exitCode, forms::ErrDiskFull) << "signal " << end.signal;
+    EXPECT_EQ(dir.read(QStringLiteral("settings.ini")), QByteArray("old\r\n"));
+    EXPECT_EQ(dir.entries(), QStringList{QStringLiteral("settings.ini")});
+}
+
+// What lies at a path, without following it: enough to tell whether a
+// write replaced a node it should not have.
+QString nodeAt(const QString& path) {
+    struct stat st {};
+    const QByteArray native = QFile::encodeName(path);
+    if (lstat(native.constData(), &st) != 0) return QStringLiteral("nothing");
+    if (S_ISLNK(st.st_mode)) return QStringLiteral("link to ") + QFile::symLinkTarget(path).section(u'/', -1);
+    if (S_ISFIFO(st.st_mode)) return QStringLiteral("pipe");
+    if (S_ISCHR(st.st_mode)) return QStringLiteral("device %1:%2").arg(major(st.st_rdev)).arg(minor(st.st_rdev));
+    if (S_ISDIR(st.st_mode)) return QStringLiteral("folder");
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("unreadable file");
+    return QStringLiteral("file ") + QString::fromLatin1(f.readAll().toPercentEncoding());
+}
+
+// Writes over each kind of node in turn: the device nodes (devices) or
+// every other kind.
+void writeOverEachNode(bool devices) {
+    struct Case {
+        const char* name;
+        bool device;
+        std::function<void(const testsupport::TempDir&)> make;  // makes out.txt and what it leads to
+        std::optional<int> error;
+        QString out, target;  // what lies at out.txt and at target afterwards
+    };
+    const auto link = [](const testsupport::TempDir& d, const char* to) {
+        ASSERT_EQ(symlink(to, QFile::encodeName(d.filePath(QStringLiteral("out.txt"))).constData()), 0);
+    };
+    const auto fifo = [](const testsupport::TempDir& d, const char* name) {
+        ASSERT_EQ(mkfifo(QFile::encodeName(d.filePath(QString::fromLatin1(name))).constData(), 0600), 0);
+    };
+    // The numbers of the device that discards what is written to it.
+    const auto device = [](const testsupport::TempDir& d, const char* name) {
+        ASSERT_EQ(
+            mknod(QFile::encodeName(d.filePath(QString::fromLatin1(name))).constData(), S_IFCHR | 0600, makedev(1, 3)),
+            0);
+    };
+    const Case cases[] = {
+        {"nothing there", false, [](const testsupport::TempDir&) {}, std::nullopt, QStringLiteral("file new%0D%0A"),
+         QStringLiteral("nothing")},
+        {"a link to a plain file", false,
+         [&](const testsupport::TempDir& d) {
+             d.write(QStringLiteral("target"), "old\r\n");
+             link(d, "target");
+         },
+         std::nullopt, QStringLiteral("link to target"), QStringLiteral("file new%0D%0A")},
+        {"a link to a link to a plain file", false,
+         [&](const testsupport::TempDir& d) {
+             d.write(QStringLiteral("target"), "old\r\n");
+             ASSERT_EQ(symlink("target", QFile::encodeName(d.filePath(QStringLiteral("middle"))).constData()), 0);
+             link(d, "middle");
+         },
+         std::nullopt, QStringLiteral("link to middle"), QStringLiteral("file new%0D%0A")},
+        {"a dangling link", false, [&](const testsupport::TempDir& d) { link(d, "target"); }, forms::ErrPathAccess,
+         QStringLiteral("link to target"), QStringLiteral("nothing")},
+        {"a link to itself", false, [&](const testsupport::TempDir& d) { link(d, "out.txt"); }, forms::ErrPathAccess,
+         QStringLiteral("link to out.txt"), QStringLiteral("nothing")},
+        {"a pipe", false, [&](const testsupport::TempDir& d) { fifo(d, "out.txt"); }, forms::ErrPathAccess,
+         QStringLiteral("pipe"), QStringLiteral("nothing")},
+        {"a link to a pipe", false,
+         [&](const testsupport::TempDir& d) {
+             fifo(d, "target");
+             link(d, "target");
+         },
+         forms::ErrPathAccess, QStringLiteral("link to target"), QStringLiteral("pipe")},
+        {"a link to a folder", false,
+         [&](const testsupport::TempDir& d) {
+             d.mkdir(QStringLiteral("target"));
+             link(d, "target");
+         },
+         forms::ErrPathAccess, QStringLiteral("link to target"), QStringLiteral("folder")},
+        {"a device", true, [&](const testsupport::TempDir& d) { device(d, "out.txt"); }, forms::ErrPathAccess,
+         QStringLiteral("device 1:3"), QStringLiteral("nothing")},
+        {"a link to a device", true,
+         [&](const testsupport::TempDir& d) {
+             device(d, "target");
+             link(d, "target");
+         },
+         forms::ErrPathAccess, QStringLiteral("link to target"), QStringLiteral("device 1:3")},
+    };
+    for (const Case& c : cases) {
+        if (c.device != devices) continue;
+        SCOPED_TRACE(c.name);
+        const testsupport::TempDir d;
+        c.make(d);
+        EXPECT_EQ(errorOf([&] {
+                      forms::TextOutputFile file(d.filePath(QStringLiteral("out.txt")));
+                      file.writeLine(QStringLiteral("new"));
+                      file.close();
+                  }),
+                  c.error);
+        EXPECT_EQ(nodeAt(d.filePath(QStringLiteral("out.txt"))), c.out);
+        EXPECT_EQ(nodeAt(d.filePath(QStringLiteral("target"))), c.target);
+        // Nothing else is left beside them, no temporary above all.
+        for (const QString& name : d.entries())
+            EXPECT_TRUE(name == u"out.txt" || name == u"target" || name == u"middle") << name.toStdString();
+    }
+}
+
+TEST_F(TextFiles, OnlyAPlainFileIsReplacedOrOneMadeWhereNothingIs) { writeOverEachNode(false); }
+
+TEST_F(TextFiles, ADeviceIsNeverReplaced) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root may make a device node";
+    writeOverEachNode(true);
+}
+
+TEST_F(TextFiles, AReplacedFileKeepsItsPermissions) {
+    const QString path = dir.write(QStringLiteral("out.txt"), "old\r\n");
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+    forms::TextOutputFile file(path);
+    file.writeLine(QStringLiteral("new"));
+    file.close();
+    EXPECT_EQ(QFile::permissions(path), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                                            QFileDevice::WriteUser | QFileDevice::ReadGroup);
+}
+
+TEST_F(TextFiles, AReadWithALimitStopsJustPastIt) {
+    struct Case {
+        QByteArray bytes;
+        qint64 limit;
+        std::optional<int> error;
+    };
+    const QByteArray line(100, 'x');
+    const Case cases[] = {
+        {line + "\r\n" + line, 202, std::nullopt},
+        {line + "\r\n" + line, 201, forms::ErrOverflow},
+        {"", 0, std::nullopt},
+        {"x", 0, forms::ErrOverflow},
+        // One line far longer than the reader's pieces, well past the limit.
+        {QByteArray(300 * 1024, 'y'), 70 * 1024, forms::ErrOverflow},
+    };
+    for (const Case& c : cases) {
+        const QString path = dir.write(QStringLiteral("limited.txt"), c.bytes);
+        EXPECT_EQ(errorOf([&] {
+                      forms::TextInputFile file(path, c.limit);
+                      while (!file.atEnd()) file.readLine();
+                  }),
+                  c.error)
+            << c.bytes.size() << " bytes, limit " << c.limit;
+    }
 }
 
 TEST_F(TextFiles, FileExistsForFilesOnly) {

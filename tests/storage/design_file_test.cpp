@@ -19,6 +19,7 @@
 #include "drawing/form1.h"
 #include "popup/form3.h"
 #include "tests/support/program_fixture.h"
+#include "tests/support/real_faults.h"
 
 namespace {
 
@@ -257,6 +258,29 @@ TEST_F(DesignFileTest, PathsThatAreNoFileFailAtOnce) {
         expectFailureMessage();
         EXPECT_TRUE(DesignPath.isEmpty()) << path.toStdString();
         EXPECT_EQ(Design, DefaultDesign());
+    }
+}
+
+TEST_F(DesignFileTest, EndlessAndHugeFilesAreRefusedWithoutBeingReadWhole) {
+    // The kernel's page map of a process reads as a plain file of 8 bytes
+    // for every page the process could map: more than the machine holds. A
+    // 4 GiB sparse file with the right header is one line of zeros after it.
+    const QString huge = dir.write(QStringLiteral("huge.txt"), "[vireta design file]\r\n");
+    ASSERT_TRUE(QFile::resize(huge, qint64(4) << 30));
+    for (const QString& path : {QStringLiteral("/proc/self/pagemap"), huge}) {
+        SCOPED_TRACE(path.toStdString());
+        // The child may map 1 GiB more than it has: reading either file
+        // whole would need far more.
+        const testsupport::ChildEnd end = testsupport::RunInChild([&] {
+            if (!testsupport::LimitMemoryGrowth(1ull << 30)) return 99;
+            DesignPath = path;
+            LoadDesign(path);
+            if (messages.size() != 1 || messages[0].text != kFailed) return 1;
+            if (!DesignPath.isEmpty()) return 2;
+            if (Design != DefaultDesign()) return 3;
+            return 0;
+        });
+        EXPECT_EQ(end.exitCode, 0) << "signal " << end.signal << (end.timedOut ? ", timed out" : "");
     }
 }
 

@@ -8,9 +8,17 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QStringList>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <functional>
 #include <optional>
 #include <ostream>
 
@@ -22,6 +30,7 @@
 #include "drawing/form1.h"
 #include "popup/form3.h"
 #include "tests/support/program_fixture.h"
+#include "tests/support/real_faults.h"
 
 namespace {
 
@@ -356,6 +365,291 @@ TEST_F(SettingsRoundTrip, FailedWriteAtCloseKeepsTheOldFileWhole) {
     EXPECT_EQ(settingsFile(), old);
     EXPECT_EQ(dir.entries(), (QStringList{QStringLiteral("red.txt"), QStringLiteral("settings.ini")}));
     EXPECT_EQ(endCalls, 0);
+}
+
+TEST_F(SettingsRoundTrip, AFullDiskAtCloseKeepsTheOldFileForTheNextStart) {
+    // The program's folder on a small disk that is full when the window closes.
+    const QString folder = dir.mkdir(QStringLiteral("disk"));
+    const testsupport::SmallDisk disk(folder, 64);
+    if (!disk.mounted()) GTEST_SKIP() << disk.whyNot();
+    forms::testing::seams().appPath = folder;
+    const QByteArray old = fileFor("left=1500\r\ntop=750\r\nwidth=6000\r\nheight=4500\r\n", design, 0);
+    {
+        QFile f(folder + QStringLiteral("/settings.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(old), old.size());
+    }
+    restart();
+    ASSERT_TRUE(messages.empty());
+    ASSERT_TRUE(disk.fill(QStringLiteral("filler")));
+    form1().setLeft(3000);
+    form1().Unload();
+    EXPECT_FALSE(form1().isLoaded());
+    QFile f(folder + QStringLiteral("/settings.ini"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), old);
+    f.close();
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral("filler"), QStringLiteral("settings.ini")}));
+
+    restart();
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(geometryOf(form1()), (Geometry{1500, 750, 6000, 4500}));
+    EXPECT_EQ(DesignPath, design);
+    EXPECT_EQ(Design.backcolor, 0x0000F0);
+}
+
+// What lies at a path, without following it.
+QString nodeAt(const QString& path) {
+    struct stat st {};
+    if (lstat(QFile::encodeName(path).constData(), &st) != 0) return QStringLiteral("nothing");
+    if (S_ISLNK(st.st_mode)) return QStringLiteral("link to ") + QFile::symLinkTarget(path).section(u'/', -1);
+    if (S_ISFIFO(st.st_mode)) return QStringLiteral("pipe");
+    if (S_ISCHR(st.st_mode)) return QStringLiteral("device %1:%2").arg(major(st.st_rdev)).arg(minor(st.st_rdev));
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("unreadable");
+    return QStringLiteral("file ") + QString::fromUtf8(f.readAll());
+}
+
+// A settings.ini that is a symbolic link is followed to a settings file it
+// read (a folder of dotfiles), and to nothing else; a node that is no
+// plain file is never replaced by one.
+class SettingsNodes : public SettingsTest {
+protected:
+    // Starts and closes the program over each kind of settings.ini in
+    // turn: the device nodes (devices) or every other kind.
+    void startAndCloseOverEachNode(bool devices);
+};
+
+void SettingsNodes::startAndCloseOverEachNode(bool devices) {
+    const QByteArray settings =
+        lines({QStringLiteral("[vireta settings file]"), QStringLiteral("left=1500"), QStringLiteral("top=750"),
+               QStringLiteral("width=6000"), QStringLiteral("height=4500"), QStringLiteral("design="),
+               QStringLiteral("windowstate=0")});
+    const QString notes = QStringLiteral("file my notes\n");
+    struct Case {
+        const char* name;
+        bool device;
+        std::function<void(const testsupport::TempDir&)> make;  // settings.ini and its target
+        bool fails;                                             // the settings message at the start
+        QString target;                                         // what lies at target after the close
+    };
+    const auto link = [](const testsupport::TempDir& d) {
+        ASSERT_EQ(symlink("target", QFile::encodeName(d.filePath(QStringLiteral("settings.ini"))).constData()), 0);
+    };
+    const auto node = [](const testsupport::TempDir& d, mode_t type) {
+        ASSERT_EQ(mknod(QFile::encodeName(d.filePath(QStringLiteral("target"))).constData(), type | 0600,
+                        type == S_IFCHR ? makedev(1, 3) : 0),
+                  0);
+    };
+    const Case cases[] = {
+        {"a link to a settings file", false,
+         [&](const testsupport::TempDir& d) {
+             d.write(QStringLiteral("target"), settings);
+             link(d);
+         },
+         false, QStringLiteral("file ") + QString::fromUtf8(settings)},
+        {"a link to another file", false,
+         [&](const testsupport::TempDir& d) {
+             d.write(QStringLiteral("target"), "my notes\n");
+             link(d);
+         },
+         true, notes},
+        {"a dangling link", false, link, true, QStringLiteral("nothing")},
+        {"a link to a pipe", false,
+         [&](const testsupport::TempDir& d) {
+             node(d, S_IFIFO);
+             link(d);
+         },
+         true, QStringLiteral("pipe")},
+        {"a link to a device", true,
+         [&](const testsupport::TempDir& d) {
+             node(d, S_IFCHR);
+             link(d);
+         },
+         true, QStringLiteral("device 1:3")},
+    };
+    for (const Case& c : cases) {
+        if (c.device != devices) continue;
+        SCOPED_TRACE(c.name);
+        const testsupport::TempDir d;
+        forms::testing::seams().appPath = d.path();
+        c.make(d);
+        restart();
+        if (c.fails) {
+            expectOnly(kFailed);
+        } else {
+            EXPECT_TRUE(messages.empty());
+            EXPECT_EQ(form1().Left(), 1500);
+        }
+        form1().Unload();
+        EXPECT_EQ(nodeAt(d.filePath(QStringLiteral("settings.ini"))), QStringLiteral("link to target"));
+        EXPECT_EQ(nodeAt(d.filePath(QStringLiteral("target"))), c.target);
+        QStringList entries{QStringLiteral("settings.ini")};
+        if (c.target != u"nothing") entries << QStringLiteral("target");
+        EXPECT_EQ(d.entries(), entries);
+    }
+    // A pipe or a device in the place of the file itself stays what it is.
+    for (const mode_t type : {S_IFIFO, S_IFCHR}) {
+        if ((type == S_IFCHR) != devices) continue;
+        const testsupport::TempDir d;
+        forms::testing::seams().appPath = d.path();
+        node(d, type);
+        ASSERT_TRUE(QFile::rename(d.filePath(QStringLiteral("target")), d.filePath(QStringLiteral("settings.ini"))));
+        restart();
+        expectOnly(kFailed);
+        form1().Unload();
+        EXPECT_EQ(nodeAt(d.filePath(QStringLiteral("settings.ini"))),
+                  type == S_IFIFO ? QStringLiteral("pipe") : QStringLiteral("device 1:3"));
+        EXPECT_EQ(d.entries(), QStringList{QStringLiteral("settings.ini")});
+    }
+}
+
+TEST_F(SettingsNodes, OnlyAPlainFileOrALinkToTheSettingsFileReadIsWritten) { startAndCloseOverEachNode(false); }
+
+TEST_F(SettingsNodes, ADeviceOrALinkToOneIsNeverReplaced) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root may make a device node";
+    startAndCloseOverEachNode(true);
+}
+
+TEST_F(SettingsRoundTrip, ALinkToTheSettingsFileKeepsLeadingThereAndItsFileTakesTheClose) {
+    const QString real = dir.mkdir(QStringLiteral("dotfiles")) + QStringLiteral("/settings.ini");
+    dir.write(QStringLiteral("dotfiles/settings.ini"),
+              fileFor("left=1500\r\ntop=750\r\nwidth=6000\r\nheight=4500\r\n", QString(), 0));
+    ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("settings.ini"))));
+    ASSERT_TRUE(QFile::link(real, dir.filePath(QStringLiteral("settings.ini"))));
+    restart();
+    ASSERT_TRUE(messages.empty());
+    form1().setLeft(3000);
+    form1().Unload();
+    EXPECT_EQ(QFile::symLinkTarget(dir.filePath(QStringLiteral("settings.ini"))), real);
+    EXPECT_EQ(settingsFile(), fileFor("left=3000\r\ntop=750\r\nwidth=6000\r\nheight=4500\r\n", QString(), 0));
+}
+
+// A design file whose name holds a line break loads, but is not remembered:
+// written as it is, its name would put lines of its own into the file.
+TEST_F(SettingsRoundTrip, ADesignPathThatWouldNotReadBackAsOneLineIsNotWritten) {
+    const char16_t* const names[] = {u"a\nwindowstate=3", u"a\rwidth=32767\rheight=32767", u"a\r\nleft=40000", u"\n"};
+    for (const char16_t* name : names) {
+        SCOPED_TRACE(QString::fromUtf16(name).toUtf8().toPercentEncoding().toStdString());
+        const QByteArray placed = fileFor("left=1500\r\ntop=750\r\nwidth=6000\r\nheight=4500\r\n", QString(), 0);
+        dir.write(QStringLiteral("settings.ini"), placed);
+        restart();
+        ASSERT_TRUE(messages.empty());
+        const Geometry before = geometryOf(form1());
+        const QString path = designFile(QString::fromUtf16(name), QStringLiteral("0F0"));
+        form1().Picture2_OLEDragDrop(forms::DropData{{path}, {}});
+        EXPECT_TRUE(messages.empty());
+        EXPECT_EQ(Design.backcolor, 0x00F000);
+        EXPECT_EQ(DesignPath, path);
+        form1().Unload();
+        EXPECT_EQ(settingsFile(), placed);
+
+        restart();
+        EXPECT_TRUE(messages.empty());
+        EXPECT_TRUE(DesignPath.isEmpty());
+        EXPECT_EQ(Design, DefaultDesign());
+        EXPECT_EQ(geometryOf(form1()), before);
+        EXPECT_EQ(form1().WindowState(), 0);
+        QFile::remove(path);
+    }
+}
+
+TEST_F(SettingsTest, AHugeSettingsFileOrDesignFileIsRefusedWithoutBeingReadWhole) {
+    // The child may map 1 GiB more than it has; reading the 4 GiB sparse
+    // settings file or the kernel's endless page map whole would need more.
+    const Geometry before = untouched();
+    const QString huge = dir.write(QStringLiteral("settings.ini"), "[vireta settings file]\r\nleft=1500");
+    ASSERT_TRUE(QFile::resize(huge, qint64(4) << 30));
+    const testsupport::ChildEnd hugeEnd = testsupport::RunInChild([&] {
+        if (!testsupport::LimitMemoryGrowth(1ull << 30)) return 99;
+        restart();
+        if (messages.size() != 1 || messages[0].text != kFailed) return 1;
+        if (!DesignPath.isEmpty()) return 2;
+        return geometryOf(form1()) == before ? 0 : 3;
+    });
+    EXPECT_EQ(hugeEnd.exitCode, 0) << "signal " << hugeEnd.signal << (hugeEnd.timedOut ? ", timed out" : "");
+    EXPECT_EQ(QFileInfo(huge).size(), qint64(4) << 30);
+
+    // The design line fails on its own and the lines after it are read.
+    const QByteArray file = lines({QStringLiteral("[vireta settings file]"),
+                                   QStringLiteral("design=/proc/self/pagemap"), QStringLiteral("left=1500")});
+    dir.write(QStringLiteral("settings.ini"), file);
+    const testsupport::ChildEnd pagemapEnd = testsupport::RunInChild([&] {
+        if (!testsupport::LimitMemoryGrowth(1ull << 30)) return 99;
+        restart();
+        if (messages.size() != 1 || messages[0].text != kDesignFailed) return 1;
+        if (!DesignPath.isEmpty() || Design != DefaultDesign()) return 2;
+        return form1().Left() == 1500 ? 0 : 3;
+    });
+    EXPECT_EQ(pagemapEnd.exitCode, 0) << "signal " << pagemapEnd.signal << (pagemapEnd.timedOut ? ", timed out" : "");
+    EXPECT_EQ(settingsFile(), file);
+}
+
+// Where the window comes back to: centred on the primary screen at its size.
+Geometry centredOnThePrimaryScreen(const Geometry& g) {
+    const forms::Screen::Area screen = forms::Screen::Areas().front();
+    return {screen.left + screen.width / 2 - g.width / 2, screen.top + screen.height / 2 - g.height / 2, g.width,
+            g.height};
+}
+
+void expectNear(const Geometry& a, const Geometry& b) {
+    EXPECT_NEAR(a.left, b.left, 15);
+    EXPECT_NEAR(a.top, b.top, 15);
+    EXPECT_EQ(a.width, b.width);
+    EXPECT_EQ(a.height, b.height);
+}
+
+TEST_F(SettingsTest, AWindowPlacedOffEveryScreenComesBackAndIsSavedWhereItCameBack) {
+    struct Case {
+        const char* place;
+        bool comesBack;
+    };
+    const Case cases[] = {
+        {"left=30000\r\ntop=30000", true},
+        {"left=-30000\r\ntop=750", true},
+        {"left=1500\r\ntop=-600", true},
+        // Part of it off the screen, but its title bar can be grabbed.
+        {"left=-3000\r\ntop=750", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.place);
+        startWith(QByteArray("[vireta settings file]\r\n") + c.place + "\r\nwidth=6000\r\nheight=4500\r\n");
+        EXPECT_TRUE(messages.empty());
+        const Geometry placed = geometryOf(form1());
+        EXPECT_EQ(placed.width, 6000);
+        if (c.comesBack)
+            expectNear(placed, centredOnThePrimaryScreen(placed));
+        else
+            EXPECT_EQ(placed, (Geometry{-3000, 750, 6000, 4500}));
+        form1().Unload();
+        restart();
+        EXPECT_EQ(geometryOf(form1()), placed);
+    }
+}
+
+TEST_F(SettingsTest, AWindowOffEveryScreenComesBackAlsoWhenALaterLineFailsOrItIsMaximised) {
+    startWith("[vireta settings file]\r\nleft=30000\r\ntop=30000\r\nwidth=6000\r\nheight=4500\r\nleft=bad\r\n");
+    expectOnly(kFailed);
+    expectNear(geometryOf(form1()), centredOnThePrimaryScreen(geometryOf(form1())));
+
+    startWith("[vireta settings file]\r\nleft=30000\r\ntop=30000\r\nwidth=6000\r\nheight=4500\r\nwindowstate=2\r\n");
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(form1().WindowState(), 2);
+    click(form2().Image1, 10, 10);
+    processEvents(50);
+    form1().setWindowState(0);
+    processEvents(50);
+    expectNear(geometryOf(form1()), centredOnThePrimaryScreen(geometryOf(form1())));
+}
+
+TEST_F(SettingsRoundTrip, AMaximisedWindowIsNotSavedWithItsTopAboveTheScreen) {
+    form1().setTop(-600);
+    processEvents();
+    form1().setWindowState(2);
+    processEvents(50);
+    form1().Unload();
+    EXPECT_EQ(settingsFile(), fileFor("left=1500\r\ntop=0\r\nwidth=6000\r\nheight=4500\r\n", design, 2));
 }
 
 }  // namespace

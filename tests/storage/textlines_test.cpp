@@ -14,6 +14,7 @@
 #include "app/forms/textfile.h"
 #include "app/forms/types.h"
 #include "tests/support/qt_fixture.h"
+#include "tests/support/real_faults.h"
 
 namespace {
 
@@ -257,6 +258,33 @@ TEST_F(TextFileHelpers, ReadFailures) {
     EXPECT_EQ(errorOf([&] { ReadTextFile(dir.filePath(QStringLiteral("missing.txt"))); }), forms::ErrFileNotFound);
     EXPECT_EQ(errorOf([&] { ReadTextFile(folder); }), forms::ErrPathAccess);
     EXPECT_EQ(errorOf([&] { ReadTextFile(QString()); }), forms::ErrFileNotFound);
+}
+
+TEST_F(TextFileHelpers, AFileLongerThanAnySettingsOrDesignFileIsRefused) {
+    // The longest file that can still be read: as many lines as can be
+    // counted, each as long as the limit allows. One byte more is refused.
+    const QByteArray line = QByteArray(254, 'x') + "\r\n";
+    const QByteArray longest = line.repeated(32767);
+    ASSERT_EQ(longest.size(), MaxTextFileBytes);
+    const QString path = dir.write(QStringLiteral("longest.txt"), longest);
+    const QString text = ReadTextFile(path);
+    EXPECT_EQ(text.size(), longest.size() - 2);
+    EXPECT_EQ(CountLines(text), 32767);
+    dir.write(QStringLiteral("longest.txt"), longest + "x");
+    EXPECT_EQ(errorOf([&] { ReadTextFile(path); }), forms::ErrOverflow);
+}
+
+TEST_F(TextFileHelpers, AHugeFileIsRefusedWithoutBeingReadWhole) {
+    // 4 GiB of nothing on the disk, one line without end: read whole, it
+    // would take 12 GiB of memory. The child may take 1 GiB more than it
+    // has; reading stops long before.
+    const QString path = dir.write(QStringLiteral("huge.txt"), "[vireta settings file]\r\n");
+    ASSERT_TRUE(QFile::resize(path, qint64(4) << 30));
+    const testsupport::ChildEnd end = testsupport::RunInChild([&] {
+        if (!testsupport::LimitMemoryGrowth(1ull << 30)) return 99;
+        return errorOf([&] { ReadTextFile(path); }).value_or(0);
+    });
+    EXPECT_EQ(end.exitCode, forms::ErrOverflow) << "signal " << end.signal << (end.timedOut ? ", timed out" : "");
 }
 
 // Open descriptors of this process: every path through the helpers, the
