@@ -17,7 +17,12 @@ PACKAGES = cmake make g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libbenc
            fonts-ipafont-gothic python3 clang libclang-rt-14-dev \
            xvfb xauth openbox xdotool wmctrl x11-utils xclip imagemagick \
            librsvg2-bin desktop-file-utils weston xwayland qt6-wayland libgtk-3-bin \
-           libxcb1-dev
+           libxcb1-dev \
+           $(TEST_A11Y_PACKAGES)
+# For the tests only: the journey through the accessibility bus runs the
+# bus of at-spi2-core in a D-Bus session of its own and drives the program
+# from Debian's Python with pyatspi.
+TEST_A11Y_PACKAGES = at-spi2-core python3-pyatspi gir1.2-atspi-2.0 dbus
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
