@@ -41,8 +41,10 @@ struct Entry {
 };
 
 std::unordered_map<const QWidget*, Entry>& entries() {
-    static std::unordered_map<const QWidget*, Entry> map;
-    return map;
+    // Never destroyed: a widget that outlives the program's static data
+    // still finds the map when it goes.
+    static auto* map = new std::unordered_map<const QWidget*, Entry>;
+    return *map;
 }
 
 const Entry* entryOf(const QWidget* w) {
