@@ -11,15 +11,24 @@ The script runs itself inside a D-Bus session of its own (dbus-run-session),
 on which the accessibility bus of at-spi2-core starts when first asked for,
 so that it shares no bus with the other tests."""
 
+import atexit
 import ctypes
 import os
+import shutil
 import signal
 import sys
+import tempfile
 
 BUS_ENV = "VIRETA_E2E_OWN_BUS"
-if os.environ.get(BUS_ENV) != "1":
-    os.environ[BUS_ENV] = "1"
+if os.environ.get(BUS_ENV) is None:
+    # The accessibility bus's socket lies in the user's runtime folder: one
+    # of its own, or journeys side by side would share, and take over, one
+    # another's bus.
+    runtime = tempfile.mkdtemp(prefix="vireta-a11y-")
+    os.environ[BUS_ENV] = runtime
+    os.environ["XDG_RUNTIME_DIR"] = runtime
     os.execvp("dbus-run-session", ["dbus-run-session", "--", sys.executable] + sys.argv)
+atexit.register(shutil.rmtree, os.environ[BUS_ENV], True)
 # CTest's timeout ends dbus-run-session, not this script below it: its end
 # is this script's end too, through the ordinary clean-up of the session.
 ctypes.CDLL(None).prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
