@@ -250,7 +250,10 @@ class Accessibility(vireta_e2e.TestCase):
             self.assertIn((pyatspi.ROLE_PUSH_BUTTON, "Start"), named)
             self.assertIn((pyatspi.ROLE_LINK, SUMMARY), named)
             shown = [(role, name, up) for kind, role, name, up in heard if kind.endswith("showing")]
-            self.assertIn((pyatspi.ROLE_POPUP_MENU, "Vireta  PopUp  1.10", 1), shown)
+            for window in [(pyatspi.ROLE_FRAME, "Vireta", 0), (pyatspi.ROLE_FRAME, MAIN_TITLE, 1),
+                           (pyatspi.ROLE_POPUP_MENU, "Vireta  PopUp  1.10", 1),
+                           (pyatspi.ROLE_POPUP_MENU, "Vireta  PopUp  1.10", 0)]:
+                self.assertIn(window, shown)
             self.assertTrue(program.alive())
 
 
