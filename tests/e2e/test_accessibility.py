@@ -142,9 +142,9 @@ class Accessibility(vireta_e2e.TestCase):
             except Exception:
                 pass
 
-        listener = pyatspi.Registry
+        # What a screen reader hears: new names, parts that show and hide.
         for kind in ("object:property-change:accessible-name", "object:state-changed:showing"):
-            listener.registerEventListener(listen, kind)
+            pyatspi.Registry.registerEventListener(listen, kind)
 
         with self.session() as s:
             program = s.start_program(
