@@ -31,7 +31,13 @@ TEST_PACKAGES = libgtest-dev libbenchmark-dev python3 clang libclang-rt-14-dev \
                 xvfb xauth openbox xdotool wmctrl x11-utils xclip imagemagick \
                 librsvg2-bin desktop-file-utils weston xwayland qt6-wayland libgtk-3-bin \
                 libxcb1-dev \
-                $(DEB_PACKAGES) lintian appstream
+                $(DEB_PACKAGES) lintian appstream \
+                $(TEST_A11Y_PACKAGES)
+
+# The journey through the accessibility bus runs the bus of at-spi2-core in
+# a D-Bus session of its own and drives the program from Debian's Python
+# with pyatspi.
+TEST_A11Y_PACKAGES = at-spi2-core python3-pyatspi gir1.2-atspi-2.0 dbus
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 

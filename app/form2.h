@@ -26,6 +26,9 @@ public:
 
     forms::Int16 SliderStep;
     forms::Int16 SliderMark;
+    // The blue level of the colours the palette shows, -1 while it shows
+    // the grays: what assistive technology is told of it.
+    forms::Int16 PaletteBlue;
 
     // app/form2_splash.cpp
     void Form_Initialize();
@@ -34,6 +37,7 @@ public:
 
     // design/form2_editor.cpp
     void SetUpEditor();  // the editor's design-time properties, captions and handlers
+    void SetUpAccess();  // what both modes are for assistive technology
     void LoadEditor();   // the editor's part of Load
     void Picture1_MouseDown(forms::Int16 button, forms::Int16 shift, forms::Single x, forms::Single y);
     void Picture1_MouseMove(forms::Int16 button, forms::Int16 shift, forms::Single x, forms::Single y);

@@ -21,6 +21,7 @@ Form2::Form2() : forms::Window(forms::WindowStyle{false, false, false}) {
     Load = [this] { Form_Load(); };
     Image1.MouseDown = [this](Int16 b, Int16 s, Single x, Single y) { Image1_MouseDown(b, s, x, y); };
     SetUpEditor();
+    SetUpAccess();
 }
 
 void Form2::Form_Initialize() { setVisible(false); }

@@ -1,5 +1,7 @@
 #include "design/apply_design.h"
 
+#include <algorithm>
+
 #include "app/form2.h"
 #include "app/module1.h"
 #include "app/windows.h"
@@ -63,6 +65,7 @@ void TintIcon() {
 
 void DrawColorPalette(forms::Int16 blue) {
     forms::PictureBox& palette = form2().Picture1;
+    form2().PaletteBlue = std::clamp(int(blue), 0, 255);
     forms::Int16 x = 3, y = 3, red = 0, green = 0;
     for (;;) {
         palette.LineBox(x, y, x + 8, y + 8, forms::RGB(red, green, blue), true);

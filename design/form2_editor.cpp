@@ -5,6 +5,7 @@
 #include <array>
 
 #include "app/form2.h"
+#include "app/forms/accessible.h"
 #include "app/forms/runtime.h"
 #include "app/module1.h"
 #include "design/apply_design.h"
@@ -36,6 +37,22 @@ const std::array<ReColorEntry, 9> kReColor = {{
 const QString kLine = QStringLiteral("-");
 const QString kCancel = QStringLiteral("ｷｬﾝｾﾙ(&C)");
 const QString kGrayScale = QStringLiteral("ｸﾞﾚｰｽｹｰﾙ(&G)");
+
+// What assistive technology is told of the window in its two modes.
+const QString kSplashName = QStringLiteral("Vireta");
+const QString kSplashPictureName = QStringLiteral("Splash picture");
+const QString kSplashPictureDescription = QStringLiteral("A sample rosette; click it to go on to the main window");
+const QString kEditorName = QStringLiteral("Colour editor");
+const QString kSliderName = QStringLiteral("Blue level");
+const QString kSliderDescription = QStringLiteral("Drag with the left button to choose the palette's blue level");
+const QString kPaletteName = QStringLiteral("Palette");
+const QString kPaletteColours = QStringLiteral(
+    "Colours at blue level %1 of 255, red growing to the right and green downwards; "
+    "hold the left button over one to pick it");
+const QString kPaletteGrays = QStringLiteral("Grays from black to white; hold the left button over one to pick it");
+const QString kSwatchName = QStringLiteral("Picked colour");
+const QString kSwatchDescription =
+    QStringLiteral("The colour picked from the palette, %1; press to give it to one of the design's colours");
 
 // Eight steps of 32 reach 256, which RGB clamps to full blue; every row
 // further below the slider gives that same colour. Clamping the step there
@@ -82,6 +99,32 @@ void Form2::SetUpEditor() {
     Picture3.Click = [this] { Picture3_Click(); };
     MReColor.Click = [this](Int16 i) { MReColor_Click(i); };
     MDrGS.Click = [this] { MDrGS_Click(); };
+}
+
+void Form2::SetUpAccess() {
+    using forms::Role;
+    forms::Describe(*this,
+                    {.role = Role::Window, .name = [this] { return Image1.Visible() ? kSplashName : kEditorName; }});
+    forms::Describe(Image1, {.role = Role::Image,
+                             .name = kSplashPictureName,
+                             .description = kSplashPictureDescription,
+                             .action = forms::Action::Click});
+    forms::Describe(Picture2, {.role = Role::Slider, .name = kSliderName, .description = kSliderDescription});
+    forms::Describe(Picture1, {.role = Role::ColorChooser, .name = kPaletteName, .description = [this] {
+                                   return PaletteBlue < 0 ? kPaletteGrays : kPaletteColours.arg(int(PaletteBlue));
+                               }});
+    forms::Describe(Picture3, {.role = Role::PushButton,
+                               .name = kSwatchName,
+                               .description =
+                                   [this] {
+                                       const forms::Long c = Picture3.BackColor();
+                                       const QString rgb = QStringLiteral("#%1%2%3")
+                                                               .arg(c & 0xFF, 2, 16, QLatin1Char('0'))
+                                                               .arg((c >> 8) & 0xFF, 2, 16, QLatin1Char('0'))
+                                                               .arg((c >> 16) & 0xFF, 2, 16, QLatin1Char('0'));
+                                       return kSwatchDescription.arg(rgb);
+                                   },
+                               .action = forms::Action::Press});
 }
 
 void Form2::LoadEditor() {
@@ -151,6 +194,7 @@ void Form2::MReColor_Click(Int16 index) {
 void Form2::MDrGS_Click() { DrawGrayPalette(); }
 
 void Form2::DrawGrayPalette() {
+    PaletteBlue = -1;
     Int16 x = 3, y = 3, level = 0;
     for (;;) {
         Picture1.LineBox(x, y, x + 8, y + 8, forms::RGB(level, level, level), true);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/forms/accessible.h"
 #include "app/forms/runtime.h"
 #include "app/module1.h"
 #include "app/windows.h"
@@ -18,6 +19,15 @@ const QString kVersion = QStringLiteral("1.20");
 const QString kStart = QStringLiteral("Start");
 const QString kStop = QStringLiteral("Stop");
 const QString kInitialSummary = QStringLiteral("Key1 : 0   Key2 : 0   Key3 : 0   Key4 : 0");
+
+// What assistive technology is told beyond the captions.
+const QString kIconName = QStringLiteral("Show the splash picture");
+const QString kIconDescription = QStringLiteral("The program's icon; a design file dropped here is loaded");
+const QString kCanvasName = QStringLiteral("Canvas");
+const QString kCanvasDrawing = QStringLiteral("Drawing the rosette of %1");
+const QString kCanvasDrawn = QStringLiteral("The rosette of %1");
+const QString kCanvasEmpty = QStringLiteral("Empty");
+const QString kSummaryDescription = QStringLiteral("Copies the Vireta Key");
 }  // namespace
 
 Form1::Form1() : forms::Window(forms::WindowStyle{}) {
@@ -80,6 +90,29 @@ Form1::Form1() : forms::Window(forms::WindowStyle{}) {
     LFKey.Click = [this] { LFKey_Click(); };
     Picture1.Cleared = [this] { Lines.clear(); };
     LFKey.MouseMove = [this](Int16 b, Int16 s, Single x, Single y) { LFKey_MouseMove(b, s, x, y); };
+
+    // What each control is for assistive technology; the key rows made at
+    // load are described there.
+    using forms::Action;
+    using forms::Role;
+    forms::Describe(*this, {.role = Role::Window});
+    forms::Describe(
+        Picture2,
+        {.role = Role::PushButton, .name = kIconName, .description = kIconDescription, .action = Action::Press});
+    forms::Describe(Command1,
+                    {.role = Role::PushButton, .name = [] { return ButtonCaption; }, .action = Action::Press});
+    forms::ActAsButtonForKeys(Command1);
+    forms::Describe(Picture1, {.role = Role::Image,
+                               .name = kCanvasName,
+                               .description =
+                                   [this] {
+                                       if (Timer1.Enabled()) return kCanvasDrawing.arg(LFKey.Caption());
+                                       if (!Lines.lines().empty() || !Lines.complete())
+                                           return kCanvasDrawn.arg(LFKey.Caption());
+                                       return kCanvasEmpty;
+                                   },
+                               .action = Action::ShowMenu});
+    forms::Describe(LFKey, {.role = Role::Link, .description = kSummaryDescription, .action = Action::Click});
 }
 
 void Form1::Form_Load() {
@@ -93,6 +126,13 @@ void Form1::Form_Load() {
         Text1.Load(i);
         Text1(i).setVisible(true);
     }
+    for (int i = 1; i <= 4; ++i) {
+        forms::Describe(Label1(i), {.role = forms::Role::Label});
+        forms::Describe(Text1(i), {.role = forms::Role::Text, .labelledBy = &Label1(i)});
+    }
+    // The keys, then the button that starts them; the canvas stays out of
+    // Tab's way, as its focus hides the splash or the editor.
+    forms::TabOrder({&Text1(1), &Text1(2), &Text1(3), &Text1(4), &Command1});
     ButtonCaption = kStart;
     // A whole Vireta Key pasted into any box fills all four.
     for (int i = 1; i <= 4; ++i) Text1(i).PasteFilter = [](const QString& text) { return FillKeysFrom(text); };

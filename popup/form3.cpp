@@ -1,5 +1,6 @@
 #include "popup/form3.h"
 
+#include "app/forms/accessible.h"
 #include "app/module1.h"
 
 using forms::Int16;
@@ -42,6 +43,14 @@ Form3::Form3() : forms::Window(forms::WindowStyle{false, false, false}) {
     Label1.Click = [this](Int16 i) { Label1_Click(i); };
     Label1.MouseMove = [this](Int16 i, Int16 b, Int16 s, Single x, Single y) { Label1_MouseMove(i, b, s, x, y); };
     Timer1.Tick = [this] { Timer1_Timer(); };
+
+    // For assistive technology the items are named by their captions; a
+    // click on one takes the mouse's way (highlight, blink, command). The
+    // popup still takes no keys.
+    forms::Describe(
+        *this, {.role = forms::Role::PopupMenu, .name = [this] { return forms::SpokenCaption(PpTitle.Caption()); }});
+    forms::Describe(PpTitle, {.role = forms::Role::Label});
+    forms::Describe(Label1(0), {.role = forms::Role::MenuItem, .action = forms::Action::Click});
 }
 
 void Form3::Form_Initialize() { setVisible(false); }
@@ -61,6 +70,7 @@ void Form3::Form_Load() {
             top = Label1(i - 1).Top() + 11 + 15;
         Label1(i).setTop(top);
         Label1(i).setVisible(true);
+        forms::Describe(Label1(i), {.role = forms::Role::MenuItem, .action = forms::Action::Click});
     }
     for (int i = 0; i <= 6; ++i) Label1(i).setCaption(kItems[i]);
     Highlighted = -1;

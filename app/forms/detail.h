@@ -175,5 +175,10 @@ protected:
 // What a drop carries, in the program's terms.
 DropData dropDataFrom(const QMimeData* mime);
 
+// Lets assistive technology see our widgets as the windows' code describes
+// them (app/forms/accessible.h). Before the first widget is made: Qt keeps
+// the first interface it gives out for a widget.
+void InstallAccessibility();
+
 }  // namespace detail
 }  // namespace forms

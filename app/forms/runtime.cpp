@@ -46,6 +46,7 @@ std::unique_ptr<QApplication>& application() {
 
 void InitToolkit() {
     initResources();
+    detail::InstallAccessibility();
     QApplication::setFont(detail::defaultFont());
     // The program ends when its last window is unloaded, not when the last
     // visible one closes: the main window is hidden at start.

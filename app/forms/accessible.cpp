@@ -1,0 +1,418 @@
+#include "app/forms/accessible.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTimer>
+
+#include <unordered_map>
+
+#include "app/forms/controls.h"
+#include "app/forms/detail.h"
+#include "app/forms/window.h"
+
+namespace forms {
+
+QString SpokenCaption(const QString& caption) {
+    QString out;
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        // "&x" is x with its access mark, "&&" a plain "&".
+        if (caption[i] == u'&' && i + 1 < caption.size()) ++i;
+        out += caption[i];
+    }
+    return out.trimmed();
+}
+
+namespace detail {
+namespace {
+
+// What the window's code said about one widget, and what was last
+// announced of it.
+struct Entry {
+    Accessibility what;
+    QPointer<QWidget> label;  // the widget of what.labelledBy
+    QString lastName;
+    QString lastDescription;
+};
+
+std::unordered_map<const QWidget*, Entry>& entries() {
+    // Never destroyed: a widget that outlives the program's static data
+    // still finds the map when it goes.
+    static auto* map = new std::unordered_map<const QWidget*, Entry>;
+    return *map;
+}
+
+const Entry* entryOf(const QWidget* w) {
+    auto it = entries().find(w);
+    return it == entries().end() ? nullptr : &it->second;
+}
+
+QString nameOf(const QWidget* w) {
+    const Entry* e = entryOf(w);
+    if (e && e->what.name.isSet()) return e->what.name();
+    if (e && e->label) {
+        if (auto* label = dynamic_cast<const LabelWidget*>(e->label.data())) return SpokenCaption(label->caption);
+    }
+    if (auto* label = dynamic_cast<const LabelWidget*>(w)) return SpokenCaption(label->caption);
+    if (w->isWindow()) return SpokenCaption(w->windowTitle());
+    return {};
+}
+
+QString descriptionOf(const QWidget* w) {
+    const Entry* e = entryOf(w);
+    return e && e->what.description.isSet() ? e->what.description() : QString();
+}
+
+QAccessible::Role qtRole(Role role) {
+    switch (role) {
+        case Role::Window:
+            return QAccessible::Window;
+        case Role::PopupMenu:
+            return QAccessible::PopupMenu;
+        case Role::MenuItem:
+            return QAccessible::MenuItem;
+        case Role::PushButton:
+            return QAccessible::Button;
+        case Role::Link:
+            return QAccessible::Link;
+        case Role::Image:
+            return QAccessible::Graphic;
+        case Role::Label:
+            return QAccessible::StaticText;
+        case Role::Text:
+            return QAccessible::EditableText;
+        case Role::Slider:
+            return QAccessible::Slider;
+        case Role::ColorChooser:
+            return QAccessible::ColorChooser;
+        case Role::Unknown:
+            break;
+    }
+    return QAccessible::Client;
+}
+
+const QString& clickAction() {
+    static const QString name = QStringLiteral("click");
+    return name;
+}
+
+QString actionName(Action action) {
+    switch (action) {
+        case Action::Press:
+            return QAccessibleActionInterface::pressAction();
+        case Action::Click:
+            return clickAction();
+        case Action::ShowMenu:
+            return QAccessibleActionInterface::showMenuAction();
+        case Action::None:
+            break;
+    }
+    return {};
+}
+
+void sendMouse(QWidget* w, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held) {
+    const QPointF at(w->width() / 2, w->height() / 2);
+    QMouseEvent e(type, at, w->mapToGlobal(at), button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &e);
+}
+
+// The mouse's way through the control: it arrives, presses and lets go.
+// Queued, so that the request is answered first.
+void clickLater(QWidget* widget, Qt::MouseButton button) {
+    QTimer::singleShot(0, widget, [w = QPointer<QWidget>(widget), button] {
+        // A control out of sight cannot be clicked.
+        if (!w || !w->isVisible()) return;
+        sendMouse(w, QEvent::MouseMove, Qt::NoButton, Qt::NoButton);
+        if (!w) return;
+        // A press focuses what takes the focus from a click.
+        if ((w->focusPolicy() & Qt::ClickFocus) == Qt::ClickFocus) w->setFocus(Qt::MouseFocusReason);
+        if (!w) return;
+        sendMouse(w, QEvent::MouseButtonPress, button, button);
+        if (!w) return;
+        sendMouse(w, QEvent::MouseButtonRelease, button, Qt::NoButton);
+    });
+}
+
+class ControlInterface : public QAccessibleWidget {
+public:
+    explicit ControlInterface(QWidget* w) : QAccessibleWidget(w) {}
+
+    QAccessible::Role role() const override {
+        const Entry* e = entryOf(widget());
+        if (e && e->what.role != Role::Unknown) return qtRole(e->what.role);
+        if (dynamic_cast<LabelWidget*>(widget())) return QAccessible::StaticText;
+        if (dynamic_cast<TextBoxWidget*>(widget())) return QAccessible::EditableText;
+        return QAccessible::Client;
+    }
+
+    QString text(QAccessible::Text t) const override {
+        switch (t) {
+            case QAccessible::Name:
+                return nameOf(widget());
+            case QAccessible::Description:
+                return descriptionOf(widget());
+            default:
+                return QAccessibleWidget::text(t);
+        }
+    }
+
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(QAccessible::Relation match) const override {
+        auto out = QAccessibleWidget::relations(match);
+        if (match & QAccessible::Label) {
+            const Entry* e = entryOf(widget());
+            if (e && e->label)
+                if (QAccessibleInterface* label = QAccessible::queryAccessibleInterface(e->label))
+                    out.append({label, QAccessible::Label});
+        }
+        if (match & QAccessible::Labelled) {
+            for (const auto& [w, e] : entries())
+                if (e.label == widget())
+                    if (QAccessibleInterface* labelled = QAccessible::queryAccessibleInterface(const_cast<QWidget*>(w)))
+                        out.append({labelled, QAccessible::Labelled});
+        }
+        return out;
+    }
+
+    QStringList actionNames() const override {
+        QStringList names;
+        if (const Entry* e = entryOf(widget()); e && e->what.action != Action::None)
+            names << actionName(e->what.action);
+        return names + QAccessibleWidget::actionNames();
+    }
+
+    QString localizedActionDescription(const QString& name) const override {
+        if (name == clickAction()) return QStringLiteral("Clicks the control");
+        return QAccessibleWidget::localizedActionDescription(name);
+    }
+
+    void doAction(const QString& name) override {
+        const Entry* e = entryOf(widget());
+        if (e && e->what.action != Action::None && name == actionName(e->what.action)) {
+            clickLater(widget(), e->what.action == Action::ShowMenu ? Qt::RightButton : Qt::LeftButton);
+            return;
+        }
+        QAccessibleWidget::doAction(name);
+    }
+};
+
+// A text box as assistive technology reads and writes it.
+class TextBoxInterface : public ControlInterface,
+                         public QAccessibleTextInterface,
+                         public QAccessibleEditableTextInterface {
+public:
+    explicit TextBoxInterface(QLineEdit* w) : ControlInterface(w) {}
+
+    void* interface_cast(QAccessible::InterfaceType t) override {
+        if (t == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+        if (t == QAccessible::EditableTextInterface) return static_cast<QAccessibleEditableTextInterface*>(this);
+        return ControlInterface::interface_cast(t);
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State s = ControlInterface::state();
+        s.editable = !edit()->isReadOnly();
+        s.selectableText = true;
+        return s;
+    }
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Value) return edit()->text();
+        return ControlInterface::text(t);
+    }
+    void setText(QAccessible::Text t, const QString& text) override {
+        if (t == QAccessible::Value)
+            edit()->setText(text);
+        else
+            ControlInterface::setText(t, text);
+    }
+
+    // QAccessibleTextInterface
+    void selection(int index, int* start, int* end) const override {
+        *start = *end = 0;
+        if (index != 0 || !edit()->hasSelectedText()) return;
+        *start = edit()->selectionStart();
+        *end = *start + int(edit()->selectedText().size());
+    }
+    int selectionCount() const override { return edit()->hasSelectedText() ? 1 : 0; }
+    void addSelection(int start, int end) override { setSelection(0, start, end); }
+    void removeSelection(int index) override {
+        if (index == 0) edit()->deselect();
+    }
+    void setSelection(int index, int start, int end) override {
+        if (index == 0) edit()->setSelection(start, end - start);
+    }
+    int cursorPosition() const override { return edit()->cursorPosition(); }
+    void setCursorPosition(int position) override { edit()->setCursorPosition(position); }
+    QString text(int start, int end) const override { return edit()->text().mid(start, end - start); }
+    int characterCount() const override { return int(edit()->text().size()); }
+    QRect characterRect(int offset) const override {
+        const QFontMetrics fm(edit()->font());
+        const QString t = edit()->text();
+        if (offset < 0 || offset >= t.size()) return {};
+        const int x = fm.horizontalAdvance(t.left(offset));
+        const QRect local(x, 0, fm.horizontalAdvance(t.at(offset)), edit()->height());
+        return QRect(edit()->mapToGlobal(local.topLeft()), local.size());
+    }
+    int offsetAtPoint(const QPoint& point) const override {
+        return edit()->cursorPositionAt(edit()->mapFromGlobal(point));
+    }
+    void scrollToSubstring(int start, int) override { edit()->setCursorPosition(start); }
+    QString attributes(int offset, int* start, int* end) const override {
+        *start = *end = offset;
+        return {};
+    }
+
+    // QAccessibleEditableTextInterface: as if typed, so the box's limit holds.
+    void deleteText(int start, int end) override { replaceText(start, end, QString()); }
+    void insertText(int offset, const QString& text) override { replaceText(offset, offset, text); }
+    void replaceText(int start, int end, const QString& text) override {
+        QString t = edit()->text();
+        t.replace(start, end - start, text);
+        edit()->setText(t);
+    }
+
+private:
+    QLineEdit* edit() const { return static_cast<QLineEdit*>(widget()); }
+};
+
+// Our own widget classes carry no meta-object of their own, so Qt asks
+// for them under their Qt base class's name: they are told apart here.
+QAccessibleInterface* factory(const QString&, QObject* object) {
+    if (!object || !object->isWidgetType()) return nullptr;
+    auto* w = static_cast<QWidget*>(object);
+    if (auto* box = dynamic_cast<TextBoxWidget*>(w)) return new TextBoxInterface(box);
+    if (dynamic_cast<FormWidget*>(w) || dynamic_cast<LabelWidget*>(w) || dynamic_cast<PictureWidget*>(w) ||
+        dynamic_cast<ImageWidget*>(w))
+        return new ControlInterface(w);
+    return nullptr;
+}
+
+// Announces a changed name or description when the widget shows it: a
+// surface's caption is painted on it, a label repaints with its caption.
+class Announcer : public QObject {
+public:
+    explicit Announcer(QWidget* w) : QObject(w) { w->installEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) announceChanges(static_cast<QWidget*>(watched));
+        return false;
+    }
+
+private:
+    static void announceChanges(QWidget* w) {
+        auto it = entries().find(w);
+        if (it == entries().end()) return;
+        Entry& e = it->second;
+        const QString name = nameOf(w);
+        const QString description = descriptionOf(w);
+        if (name != e.lastName) {
+            e.lastName = name;
+            QAccessibleEvent changed(w, QAccessible::NameChanged);
+            QAccessible::updateAccessibility(&changed);
+        }
+        if (description != e.lastDescription) {
+            e.lastDescription = description;
+            QAccessibleEvent changed(w, QAccessible::DescriptionChanged);
+            QAccessible::updateAccessibility(&changed);
+        }
+    }
+};
+
+void describe(QWidget* w, Accessibility what, QWidget* label) {
+    const bool known = entries().count(w) != 0;
+    Entry& e = entries()[w];
+    e.what = std::move(what);
+    e.label = label;
+    e.lastName = nameOf(w);
+    e.lastDescription = descriptionOf(w);
+    if (known) return;
+    new Announcer(w);
+    QObject::connect(w, &QObject::destroyed, [w] { entries().erase(w); });
+}
+
+// Space or Enter on a focused surface: pressed while the key is down.
+class KeyClicks : public QObject {
+public:
+    explicit KeyClicks(QWidget* w) : QObject(w) { w->installEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* w = static_cast<QWidget*>(watched);
+        switch (event->type()) {
+            case QEvent::KeyPress: {
+                auto* k = static_cast<QKeyEvent*>(event);
+                if (!clicks(k)) return false;
+                if (!k->isAutoRepeat() && held_ == 0) {
+                    held_ = k->key();
+                    sendMouse(w, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
+                }
+                return true;
+            }
+            case QEvent::KeyRelease: {
+                auto* k = static_cast<QKeyEvent*>(event);
+                if (!clicks(k)) return false;
+                if (!k->isAutoRepeat() && k->key() == held_) release(w);
+                return true;
+            }
+            case QEvent::FocusOut:
+            case QEvent::Hide:
+                // The key's release goes elsewhere now; the press ends here,
+                // as a mouse press ends wherever its button is let go.
+                if (held_ != 0) release(w);
+                return false;
+            default:
+                return false;
+        }
+    }
+
+private:
+    static bool clicks(const QKeyEvent* k) {
+        const auto mods = k->modifiers() & ~Qt::KeypadModifier;
+        if (mods != Qt::NoModifier) return false;
+        return k->key() == Qt::Key_Space || k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+    }
+    void release(QWidget* w) {
+        held_ = 0;
+        sendMouse(w, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
+    }
+    int held_ = 0;
+};
+
+}  // namespace
+
+void InstallAccessibility() {
+    static const bool installed = [] {
+        QAccessible::installFactory(factory);
+        return true;
+    }();
+    (void)installed;
+}
+
+}  // namespace detail
+
+void Describe(Control& control, Accessibility what) {
+    QWidget* label = what.labelledBy ? what.labelledBy->widget() : nullptr;
+    detail::describe(control.widget(), std::move(what), label);
+}
+
+void Describe(Window& window, Accessibility what) { detail::describe(window.widget(), std::move(what), nullptr); }
+
+void ActAsButtonForKeys(PictureBox& surface) {
+    QWidget* w = surface.Control::widget();
+    w->setFocusPolicy(Qt::StrongFocus);
+    new detail::KeyClicks(w);
+}
+
+void TabOrder(std::initializer_list<Control*> controls) {
+    const Control* previous = nullptr;
+    for (const Control* c : controls) {
+        if (previous) QWidget::setTabOrder(previous->widget(), c->widget());
+        previous = c;
+    }
+}
+
+}  // namespace forms

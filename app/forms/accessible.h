@@ -1,0 +1,92 @@
+// What a window or a control is for assistive technology (screen readers,
+// voice control, switch access): its role, name, description, the one
+// action it offers and the label that names it. A window's code says it in
+// these words; the runtime publishes it to the desktop's accessibility bus.
+//
+// A name or a description is a fixed text or a function asked whenever it
+// is wanted, so that it can follow what the control shows; when it changes,
+// the runtime announces the change the next time the control is painted.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <initializer_list>
+#include <type_traits>
+#include <utility>
+
+namespace forms {
+
+class Control;
+class Label;
+class PictureBox;
+class Window;
+
+enum class Role {
+    Unknown,  // nothing said: assistive technology sees an anonymous filler
+    Window,
+    PopupMenu,
+    MenuItem,
+    PushButton,
+    Link,
+    Image,
+    Label,
+    Text,
+    Slider,
+    ColorChooser,
+};
+
+// The action is what the mouse would do at the control's middle, through
+// the control's own events (MouseMove, MouseDown, MouseUp, Click), in the
+// order a real mouse raises them, and after the request has been answered:
+// an action that opens a modal box or a menu does not keep the asking
+// program waiting.
+enum class Action {
+    None,
+    Press,     // a left click, offered as the push buttons' "Press"
+    Click,     // a left click, offered as "click" (links, menu items, pictures)
+    ShowMenu,  // a right click, offered as "ShowMenu"
+};
+
+class AccessibleText {
+public:
+    AccessibleText() = default;
+    AccessibleText(const QString& fixed) : fixed_(fixed) {}
+    template <class F, class = std::enable_if_t<std::is_invocable_r_v<QString, F&>>>
+    AccessibleText(F live) : live_(std::move(live)) {}
+
+    bool isSet() const { return bool(live_) || !fixed_.isEmpty(); }
+    QString operator()() const { return live_ ? live_() : fixed_; }
+
+private:
+    QString fixed_;
+    std::function<QString()> live_;
+};
+
+struct Accessibility {
+    Role role = Role::Unknown;
+    // Unset: a window's caption, a label's caption, the caption of the label
+    // that labels the control; captions lose their access marks ("&") and
+    // outer blanks.
+    AccessibleText name = {};
+    AccessibleText description = {};
+    Action action = Action::None;
+    const Label* labelledBy = nullptr;
+};
+
+void Describe(Control& control, Accessibility what);
+void Describe(Window& window, Accessibility what);
+
+// Makes the surface answer the keyboard as a button does: it takes the
+// focus from Tab, and Space or Enter on it is a left click, pressed while
+// the key is down (MouseDown on the key's press, MouseUp and Click on its
+// release).
+void ActAsButtonForKeys(PictureBox& surface);
+
+// Tab goes from each control to the next in this order.
+void TabOrder(std::initializer_list<Control*> controls);
+
+// A caption as it is read out: without access marks and outer blanks.
+QString SpokenCaption(const QString& caption);
+
+}  // namespace forms

@@ -1,0 +1,300 @@
+// The program as assistive technology meets it: what Qt's accessibility
+// interfaces say of every window and control, what their actions do, and
+// the keyboard's way to the Start/Stop button.
+#include <QAccessible>
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "app/form2.h"
+#include "app/module1.h"
+#include "app/windows.h"
+#include "drawing/drawing.h"
+#include "drawing/form1.h"
+#include "popup/form3.h"
+#include "tests/support/program_fixture.h"
+
+namespace {
+
+QAccessibleInterface* of(const forms::Control& c) { return QAccessible::queryAccessibleInterface(c.widget()); }
+QAccessibleInterface* of(const forms::Window& w) { return QAccessible::queryAccessibleInterface(w.widget()); }
+
+QString name(QAccessibleInterface* i) { return i->text(QAccessible::Name); }
+QString description(QAccessibleInterface* i) { return i->text(QAccessible::Description); }
+
+bool anonymous(QAccessible::Role role) { return role == QAccessible::Client || role == QAccessible::NoRole; }
+
+// Everything assistive technology finds in a window that is on the screen.
+void expectEveryShownPartNamed(QAccessibleInterface* i, const QString& path) {
+    if (i->state().invisible) return;
+    const QString here =
+        path + QLatin1Char('/') + QString::fromLatin1(qAccessibleRoleString(i->role())) + QLatin1Char(' ') + name(i);
+    EXPECT_FALSE(anonymous(i->role())) << here.toStdString() << " has no role";
+    EXPECT_FALSE(name(i).trimmed().isEmpty()) << here.toStdString() << " has no name";
+    for (int k = 0; k < i->childCount(); ++k) expectEveryShownPartNamed(i->child(k), here);
+}
+
+class AccessibilityTest : public testsupport::ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        startProgram();
+    }
+
+    static void showMainWindow() {
+        press(form2().Image1, 10, 10);
+        form1().SetFocus();
+        processEvents(20);
+    }
+    static void typeKeys(const QStringList& keys) {
+        for (int i = 1; i <= 4; ++i) form1().Text1(i).setText(keys[i - 1]);
+    }
+    static void act(QAccessibleInterface* i, const QString& action) {
+        ASSERT_TRUE(i->actionInterface());
+        ASSERT_TRUE(i->actionInterface()->actionNames().contains(action))
+            << action.toStdString() << " among " << i->actionInterface()->actionNames().join(u',').toStdString();
+        i->actionInterface()->doAction(action);
+        processEvents();
+    }
+    static const QString& pressAction() { return QAccessibleActionInterface::pressAction(); }
+    static QString clickAction() { return QStringLiteral("click"); }
+};
+
+TEST_F(AccessibilityTest, EveryShownPartOfEveryWindowHasARoleAndAName) {
+    showMainWindow();
+    struct State {
+        const char* what;
+        std::function<void()> enter;
+        forms::Window* window;
+    };
+    const std::vector<State> states = {
+        {"splash", [] { form1().Picture2_Click(); }, &form2()},
+        {"key entry", [] {}, &form1()},
+        {"drawing",
+         [] {
+             typeKeys({"5", "7", "50", "30"});
+             StartDrawing();
+         },
+         &form1()},
+        {"popup", [] { release(form1().Picture1, 20, 20, 2); }, &form3()},
+        {"editor",
+         [] {
+             form3().Chosen = 5;
+             form3().RunPopupCommand();
+         },
+         &form2()},
+    };
+    for (const State& s : states) {
+        SCOPED_TRACE(s.what);
+        s.enter();
+        processEvents();
+        ASSERT_TRUE(s.window->Visible());
+        expectEveryShownPartNamed(of(*s.window), QString::fromLatin1(s.what));
+    }
+}
+
+TEST_F(AccessibilityTest, ControlsSayWhatTheyAre) {
+    showMainWindow();
+    Form1& f = form1();
+    Form3& p = form3();
+    struct Case {
+        QAccessibleInterface* part;
+        QAccessible::Role role;
+        QString name;
+    };
+    const std::vector<Case> cases = {
+        {of(f), QAccessible::Window, QStringLiteral("Vireta 1.20")},
+        {of(f.Command1), QAccessible::Button, QStringLiteral("Start")},
+        {of(f.LFKey), QAccessible::Link, QStringLiteral("Key1 : 0   Key2 : 0   Key3 : 0   Key4 : 0")},
+        {of(f.Label1(3)), QAccessible::StaticText, QStringLiteral("Key3:")},
+        {of(f.Text1(3)), QAccessible::EditableText, QStringLiteral("Key3:")},
+        {of(f.Picture1), QAccessible::Graphic, QStringLiteral("Canvas")},
+        {of(f.Picture2), QAccessible::Button, QStringLiteral("Show the splash picture")},
+        {of(form2()), QAccessible::Window, QStringLiteral("Vireta")},
+        {of(form2().Image1), QAccessible::Graphic, QStringLiteral("Splash picture")},
+        {of(p), QAccessible::PopupMenu, QStringLiteral("Vireta  PopUp  1.10")},
+        {of(p.PpTitle), QAccessible::StaticText, QStringLiteral("Vireta  PopUp  1.10")},
+        // Without the access mark and the two leading blanks.
+        {of(p.Label1(0)), QAccessible::MenuItem, QStringLiteral("切り取り(T)")},
+        {of(p.Label1(4)), QAccessible::MenuItem, QStringLiteral("描画終了(E)")},
+        {of(p.Label1(6)), QAccessible::MenuItem, QStringLiteral("Viretaの終了(X)")},
+        {of(form2().Picture1), QAccessible::ColorChooser, QStringLiteral("Palette")},
+        {of(form2().Picture2), QAccessible::Slider, QStringLiteral("Blue level")},
+        {of(form2().Picture3), QAccessible::Button, QStringLiteral("Picked colour")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        ASSERT_TRUE(c.part);
+        EXPECT_EQ(c.part->role(), c.role);
+        EXPECT_EQ(name(c.part), c.name);
+    }
+
+    // Each key box is labelled by its own label, and the label says so too.
+    for (int i = 1; i <= 4; ++i) {
+        SCOPED_TRACE(i);
+        const auto labels = of(f.Text1(i))->relations(QAccessible::Label);
+        ASSERT_EQ(labels.size(), 1);
+        EXPECT_EQ(labels[0].first->object(), f.Label1(i).widget());
+        const auto labelled = of(f.Label1(i))->relations(QAccessible::Labelled);
+        ASSERT_EQ(labelled.size(), 1);
+        EXPECT_EQ(labelled[0].first->object(), f.Text1(i).widget());
+    }
+}
+
+TEST_F(AccessibilityTest, NamesAndDescriptionsFollowWhatIsShown) {
+    showMainWindow();
+    Form1& f = form1();
+    EXPECT_EQ(description(of(f.Picture1)), QStringLiteral("Empty"));
+    typeKeys({"5", "7", "50", "30"});
+    act(of(f.Command1), pressAction());
+    EXPECT_EQ(name(of(f.Command1)), QStringLiteral("Stop"));
+    EXPECT_EQ(name(of(f.LFKey)), QStringLiteral("Key1 : 5 Key2 : 7 Key3 : 50 Key4 : 30"));
+    EXPECT_EQ(description(of(f.Picture1)),
+              QStringLiteral("Drawing the rosette of Key1 : 5 Key2 : 7 Key3 : 50 Key4 : 30"));
+    processEvents(30);
+    act(of(f.Command1), pressAction());
+    EXPECT_EQ(name(of(f.Command1)), QStringLiteral("Start"));
+    EXPECT_EQ(description(of(f.Picture1)), QStringLiteral("The rosette of Key1 : 5 Key2 : 7 Key3 : 50 Key4 : 30"));
+
+    // The editor's window is named by its purpose; its palette tells the
+    // blue level it shows, or that it shows the grays.
+    Form2& e = form2();
+    form3().Chosen = 5;
+    form3().RunPopupCommand();
+    EXPECT_EQ(name(of(e)), QStringLiteral("Colour editor"));
+    EXPECT_TRUE(description(of(e.Picture1)).contains(QStringLiteral("blue level 0 of 255")));
+    for (auto [row, level] : {std::pair{30, 64}, std::pair{200, 255}}) {
+        move(e.Picture2, 8, row, 1);
+        EXPECT_TRUE(description(of(e.Picture1)).contains(QStringLiteral("blue level %1 of 255").arg(level)))
+            << description(of(e.Picture1)).toStdString();
+    }
+    e.MDrGS_Click();
+    EXPECT_TRUE(description(of(e.Picture1)).startsWith(QStringLiteral("Grays")));
+    move(e.Picture1, 5, 5, 1);
+    EXPECT_TRUE(description(of(e.Picture3)).contains(QStringLiteral("#000000")));
+    move(e.Picture1, 50, 50, 1);  // grays 160 in the sixth column
+    EXPECT_TRUE(description(of(e.Picture3)).contains(QStringLiteral("#a0a0a0")))
+        << description(of(e.Picture3)).toStdString();
+}
+
+TEST_F(AccessibilityTest, ActionsTakeTheMousesWay) {
+    Form1& f = form1();
+    // Out of sight, the button cannot be pressed: the main window waits for
+    // the splash.
+    typeKeys({"5", "7", "50", "30"});
+    act(of(f.Command1), pressAction());
+    EXPECT_FALSE(f.Timer1.Enabled());
+
+    // The splash's picture goes on to the main window.
+    act(of(form2().Image1), clickAction());
+    EXPECT_FALSE(form2().Visible());
+    EXPECT_TRUE(f.Visible());
+
+    // The button's press is its MouseDown and MouseUp: drawing starts.
+    act(of(f.Command1), pressAction());
+    EXPECT_TRUE(f.Timer1.Enabled());
+    EXPECT_EQ(ButtonCaption, QStringLiteral("Stop"));
+    // Raised again, showing Stop: the light edge on the top left.
+    EXPECT_EQ(testsupport::pixelOf(f.Command1, 0, 0), Design.bordercolorlight);
+
+    // The summary's click copies it and says so.
+    act(of(f.LFKey), clickAction());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].text.startsWith(QStringLiteral("[ Key1 : 5 Key2 : 7 Key3 : 50 Key4 : 30 ]")));
+
+    // The canvas's menu: the popup opens at the canvas's middle.
+    act(of(f.Picture1), QAccessibleActionInterface::showMenuAction());
+    Form3& p = form3();
+    ASSERT_TRUE(p.Visible());
+    EXPECT_EQ(int(PopupMode), 1);
+
+    // An item's click: highlighted, chosen and blinking, and after the
+    // seventh blink its command runs and the popup closes.
+    act(of(p.Label1(4)), clickAction());
+    EXPECT_EQ(int(p.Highlighted), 4);
+    EXPECT_EQ(int(p.Chosen), 4);
+    EXPECT_EQ(int(PopupMode), 2);
+    for (int waited = 0; waited < 3000 && p.Visible(); waited += 50) processEvents(50);
+    EXPECT_FALSE(p.Visible());
+    EXPECT_FALSE(f.Timer1.Enabled());
+    EXPECT_EQ(ButtonCaption, QStringLiteral("Start"));
+
+    // The icon shows the splash again.
+    act(of(f.Picture2), pressAction());
+    EXPECT_TRUE(form2().Visible());
+    EXPECT_TRUE(form2().Image1.Visible());
+}
+
+TEST_F(AccessibilityTest, AKeyBoxTakesItsTextFromAssistiveTechnologyAsIfTyped) {
+    showMainWindow();
+    QAccessibleInterface* box = of(form1().Text1(2));
+    ASSERT_TRUE(box->editableTextInterface());
+    ASSERT_TRUE(box->textInterface());
+    box->editableTextInterface()->replaceText(0, box->textInterface()->characterCount(), QStringLiteral("12"));
+    EXPECT_EQ(form1().Text1(2).Text(), QStringLiteral("12"));
+    EXPECT_EQ(box->text(QAccessible::Value), QStringLiteral("12"));
+    // The box's three characters hold.
+    box->editableTextInterface()->insertText(2, QStringLiteral("345"));
+    EXPECT_EQ(form1().Text1(2).Text(), QStringLiteral("123"));
+    EXPECT_TRUE(box->state().editable);
+}
+
+// Tab from the first key box: through the keys to the button, which Space
+// or Enter presses while the key is down and releases with it.
+TEST_F(AccessibilityTest, TabReachesTheButtonAndItsKeysStartAndStopDrawing) {
+    showMainWindow();
+    Form1& f = form1();
+    typeKeys({"5", "7", "50", "30"});
+    QWidget* button = f.Command1.widget();
+    f.Text1(1).SetFocus();
+    for (int i = 2; i <= 4; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), f.Text1(i).widget()) << i;
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), button);
+
+    for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
+        SCOPED_TRACE(int(key));
+        const bool drawing = f.Timer1.Enabled();
+        QTest::keyPress(button, key);
+        // Pressed: the dark edge on the top left, nothing started or stopped yet.
+        EXPECT_EQ(testsupport::pixelOf(f.Command1, 0, 0), Design.bordercolordark);
+        EXPECT_EQ(f.Timer1.Enabled(), drawing);
+        QTest::keyRelease(button, key);
+        EXPECT_EQ(testsupport::pixelOf(f.Command1, 0, 0), Design.bordercolorlight);
+        EXPECT_EQ(f.Timer1.Enabled(), !drawing);
+        EXPECT_EQ(ButtonCaption, drawing ? QStringLiteral("Start") : QStringLiteral("Stop"));
+        EXPECT_EQ(QApplication::focusWidget(), button);
+    }
+    // A key with a modifier is not a press.
+    const bool drawing = f.Timer1.Enabled();
+    QTest::keyClick(button, Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(f.Timer1.Enabled(), drawing);
+}
+
+// The canvas is not a stop of Tab: its focus would hide the splash or the
+// editor, which only a click on it may do.
+TEST_F(AccessibilityTest, TabNeverGivesTheCanvasTheFocus) {
+    showMainWindow();
+    Form1& f = form1();
+    PaletteDeactivated = true;
+    f.Picture2_Click();  // the splash shown again, beside the main window
+    f.SetFocus();
+    f.Text1(1).SetFocus();
+    processEvents();
+    ASSERT_TRUE(form2().Visible());
+    for (int i = 0; i < 12; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), i % 2 ? Qt::Key_Backtab : Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_NE(QApplication::focusWidget(), f.Picture1.widget());
+    }
+    EXPECT_TRUE(form2().Visible());
+}
+
+}  // namespace

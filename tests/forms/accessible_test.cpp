@@ -1,0 +1,151 @@
+// The runtime's side of assistive technology: captions as they are read
+// out, an action as the mouse's way through a control's events, and a
+// surface that answers Space and Enter as a button.
+#include <QAccessible>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/forms/accessible.h"
+#include "app/forms/controls.h"
+#include "app/forms/window.h"
+#include "tests/support/program_fixture.h"
+
+namespace {
+
+TEST(SpokenCaption, DropsAccessMarksAndOuterBlanks) {
+    const struct {
+        const char16_t* caption;
+        const char16_t* spoken;
+    } cases[] = {
+        {u"  描画終了(&E)", u"描画終了(E)"}, {u"&Start", u"Start"}, {u"Salt && pepper", u"Salt & pepper"},
+        {u"ends with &", u"ends with &"},    {u"Key1:", u"Key1:"},  {u"   ", u""},
+    };
+    for (const auto& c : cases) {
+        const QString caption = QString::fromUtf16(c.caption);
+        EXPECT_EQ(forms::SpokenCaption(caption), QString::fromUtf16(c.spoken)) << caption.toStdString();
+    }
+}
+
+// A window with one surface that writes down every event it raises.
+struct Recorder : forms::Window {
+    Recorder() {
+        setDesignSize(120, 80);
+        box.setLeft(10);
+        box.setTop(10);
+        box.setWidth(40);
+        box.setHeight(30);
+        auto note = [this](const char* what) {
+            return [this, what](forms::Int16 b, forms::Int16, float x, float y) {
+                log.push_back(std::string(what) + " " + std::to_string(int(b)) + " at " + std::to_string(int(x)) + "," +
+                              std::to_string(int(y)));
+            };
+        };
+        box.MouseMove = note("move");
+        box.MouseDown = note("down");
+        box.MouseUp = note("up");
+        box.Click = [this] { log.push_back("click"); };
+    }
+    forms::PictureBox box{*this};
+    std::vector<std::string> log;
+};
+
+class AccessibleRuntimeTest : public testsupport::ProgramTest {};
+
+TEST_F(AccessibleRuntimeTest, AnActionIsTheMousesWayThroughTheControlAfterTheAnswer) {
+    using Log = std::vector<std::string>;
+    const struct {
+        forms::Action action;
+        QString name;
+        Log expected;
+    } cases[] = {
+        {forms::Action::Press,
+         QAccessibleActionInterface::pressAction(),
+         {"move 0 at 20,15", "down 1 at 20,15", "up 1 at 20,15", "click"}},
+        {forms::Action::Click,
+         QStringLiteral("click"),
+         {"move 0 at 20,15", "down 1 at 20,15", "up 1 at 20,15", "click"}},
+        {forms::Action::ShowMenu,
+         QAccessibleActionInterface::showMenuAction(),
+         {"move 0 at 20,15", "down 2 at 20,15", "up 2 at 20,15"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        Recorder w;
+        forms::Describe(w.box, {.role = forms::Role::PushButton, .name = QStringLiteral("Box"), .action = c.action});
+        w.Show();
+        QAccessibleInterface* i = QAccessible::queryAccessibleInterface(w.box.widget());
+        i->actionInterface()->doAction(c.name);
+        EXPECT_TRUE(w.log.empty()) << "carried out before the request was answered";
+        processEvents();
+        EXPECT_EQ(w.log, c.expected);
+
+        // Out of sight, nothing can be clicked.
+        w.log.clear();
+        w.box.setVisible(false);
+        i->actionInterface()->doAction(c.name);
+        processEvents();
+        EXPECT_TRUE(w.log.empty());
+    }
+}
+
+TEST_F(AccessibleRuntimeTest, SpaceAndEnterPressWhileDownAndReleaseWithTheKey) {
+    Recorder w;
+    forms::ActAsButtonForKeys(w.box);
+    w.Show();
+    w.SetFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.widget()->windowHandle()));
+    w.box.SetFocus();
+    QWidget* box = w.box.widget();
+    ASSERT_TRUE(box->hasFocus());
+    EXPECT_EQ(box->focusPolicy(), Qt::StrongFocus);
+
+    for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
+        SCOPED_TRACE(int(key));
+        w.log.clear();
+        QTest::keyPress(box, key);
+        EXPECT_EQ(w.log, std::vector<std::string>{"down 1 at 20,15"});
+        // A held key repeats; the button stays down.
+        QKeyEvent repeat(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(box, &repeat);
+        EXPECT_EQ(w.log.size(), 1u);
+        QTest::keyRelease(box, key);
+        EXPECT_EQ(w.log, (std::vector<std::string>{"down 1 at 20,15", "up 1 at 20,15", "click"}));
+    }
+
+    // Other keys, and Space with a modifier, are not a press.
+    w.log.clear();
+    QTest::keyClick(box, Qt::Key_A);
+    QTest::keyClick(box, Qt::Key_Space, Qt::ShiftModifier);
+    EXPECT_TRUE(w.log.empty());
+
+    // The focus leaving while the key is down ends the press there, as a
+    // mouse press ends wherever its button is let go.
+    QTest::keyPress(box, Qt::Key_Space);
+    box->clearFocus();
+    EXPECT_EQ(w.log, (std::vector<std::string>{"down 1 at 20,15", "up 1 at 20,15", "click"}));
+    w.log.clear();
+    QTest::keyRelease(box, Qt::Key_Space);
+    EXPECT_TRUE(w.log.empty());
+}
+
+TEST_F(AccessibleRuntimeTest, ASurfaceNotDescribedIsAnAnonymousFiller) {
+    Recorder w;
+    QAccessibleInterface* i = QAccessible::queryAccessibleInterface(w.box.widget());
+    EXPECT_EQ(i->role(), QAccessible::Client);
+    EXPECT_TRUE(i->text(QAccessible::Name).isEmpty());
+    forms::Describe(w.box, {.role = forms::Role::Image, .name = QStringLiteral("Picture"), .description = [] {
+                                return QStringLiteral("live");
+                            }});
+    EXPECT_EQ(i->role(), QAccessible::Graphic);
+    EXPECT_EQ(i->text(QAccessible::Name), QStringLiteral("Picture"));
+    EXPECT_EQ(i->text(QAccessible::Description), QStringLiteral("live"));
+}
+
+}  // namespace
