@@ -75,8 +75,9 @@ Form1::Form1() : forms::Window(forms::WindowStyle{}) {
     Timer1.Tick = [this] { Timer1_Timer(); };
     Timer1.Woken = [this](std::int64_t ticks) { Timer1_Woken(ticks); };
     Picture1.Touching = [this] { Picture1_Touching(); };
-    // The tick's fields are read and written from everywhere; a read or
-    // write while the timer sleeps wakes it, so nobody sees them behind.
+    // The keys and the tick's fields are read and written from everywhere;
+    // a read or write while the timer sleeps wakes it first, so that nobody
+    // sees them behind and the skipped ticks count with the old keys.
     watching = this;
     forms::WatchedInt16::setObserver([](const forms::WatchedInt16&, bool) {
         if (watching && !watching->InTick) watching->Timer1.Wake();
@@ -184,7 +185,11 @@ void Form1::Timer1_Timer() {
     Lines.add(s.penX, s.penY, s.x2, s.y2, Design.drawcolor);
     // Every line from here on is already on the canvas and in the record:
     // no need to wake up for them, until something changes what they draw.
-    if (Settle.afterTick()) Timer1.Sleep([this] { return Settle.scene() == sceneOf(*this); });
+    if (Settle.afterTick())
+        Timer1.Sleep([this] {
+            OwnUse asking(*this);
+            return Settle.scene() == sceneOf(*this);
+        });
 }
 
 void Form1::Timer1_Woken(std::int64_t ticks) {
@@ -216,9 +221,6 @@ QByteArray Form1::CanvasSvg() const {
 
 void StartDrawing() {
     Form1& f = form1();
-    // The keys are about to change: the ticks a sleeping timer skipped ran
-    // with the old ones.
-    f.Timer1.Wake();
     KeySet.Key1 = forms::CInt(f.Text1(1).Text());
     KeySet.Key2 = forms::CInt(f.Text1(2).Text());
     KeySet.Key3 = forms::CInt(f.Text1(3).Text());

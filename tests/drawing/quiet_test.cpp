@@ -168,6 +168,8 @@ TEST_F(QuietTest, SleepEndsAtOnceOnWhatCouldMatter) {
         {"reading an angle", [] { (void)int(form1().Angle2); }},
         {"writing an angle", [] { form1().Angle1 = 90; }},
         {"reading the pen", [] { (void)int(form1().PenX); }},
+        {"reading a key", [] { (void)int(KeySet.Key3); }},
+        {"writing a key", [] { KeySet.Key4 = 12; }},
         {"a line from elsewhere", [] { form1().Picture1.Line(1, 1, 5, 5, 0xFFFFFF); }},
         {"a new background", [] { form1().Picture1.setBackColor(0x202020); }},
         {"the canvas's cursor", [] { (void)form1().Picture1.CurrentX(); }},
@@ -207,7 +209,6 @@ TEST_F(QuietTest, OtherEventsLeaveItAsleep) {
     (void)f.Picture1.Image();
     (void)f.Picture1.Point(10, 10);
     (void)f.CanvasSvg();
-    (void)int(KeySet.Key1);
     Design.ppselcolor = 0x123456;
     clock.advance(2000);
     EXPECT_TRUE(f.Timer1.Sleeping());
