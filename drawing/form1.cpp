@@ -147,7 +147,15 @@ Stroke strokeAt(int angle1, int angle2, Int16 centerX, Int16 centerY) {
 }
 
 Settling::Scene sceneOf(const Form1& f) {
-    return {KeySet.Key1, KeySet.Key2, KeySet.Key3, KeySet.Key4, f.CenterX, f.CenterY, Design.drawcolor};
+    return {KeySet.Key1,
+            KeySet.Key2,
+            KeySet.Key3,
+            KeySet.Key4,
+            f.CenterX,
+            f.CenterY,
+            Design.drawcolor,
+            int(f.Picture1.Width()),
+            int(f.Picture1.Height())};
 }
 
 // Keeps the tick's own use of its fields and of the canvas from counting as

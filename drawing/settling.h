@@ -49,6 +49,8 @@ public:
         int key1 = 0, key2 = 0, key3 = 0, key4 = 0;
         int centerX = 0, centerY = 0;
         forms::Long colour = 0;
+        // The canvas's size: lines that ran off a smaller one are cut.
+        int width = 0, height = 0;
         friend bool operator==(const Scene&, const Scene&) = default;
     };
 

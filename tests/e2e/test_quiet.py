@@ -9,10 +9,11 @@ timer makes a thousand a second."""
 
 import math
 import re
+import threading
 import time
 
 import vireta_e2e
-from vireta_e2e import from_bgr, wait_until
+from vireta_e2e import wait_until
 
 from journeys import BLACK, BLUE, Vireta
 
@@ -21,6 +22,7 @@ GREEN = (0, 255, 0)
 GREEN_CELL = (24 + 3 + 4, 8 + 75 + 4)
 SWATCH = (120 + 28, 8 + 28)
 K = 3.14 / 180  # the program's degrees to radians
+PERIOD = 360  # ticks, and so milliseconds, until 5 7 is complete
 
 
 def wake_ups(pid):
@@ -34,6 +36,40 @@ def wake_ups_over(pid, seconds):
     return wake_ups(pid) - before
 
 
+class Watch(threading.Thread):
+    """Notes every few milliseconds when the thread has woken since: that
+    times the program's own steps (its first tick, its last) far closer than
+    the clicks that cause them, whose xdotool takes a varying while."""
+
+    def __init__(self, pid):
+        super().__init__(daemon=True)
+        self.pid = pid
+        self.times = []
+        self.running = True
+
+    def run(self):
+        count = wake_ups(self.pid)
+        while self.running:
+            c = wake_ups(self.pid)
+            if c != count:
+                count = c
+                self.times.append(time.monotonic())
+            time.sleep(0.002)
+
+    def first_after(self, t, timeout=10.0):
+        return wait_until(lambda: next((w for w in self.times if w >= t), None), timeout,
+                          interval=0.005, message="the program to wake up")
+
+    def last_before_silence(self, t, still=0.25, timeout=15.0):
+        """When it last woke after t, once it has been still for `still` s."""
+        def settled():
+            after = [w for w in self.times if w >= t]
+            if not after or time.monotonic() - after[-1] < still:
+                return None
+            return after[-1]
+        return wait_until(settled, timeout, interval=0.01, message="the program to fall silent")
+
+
 def cint(v):
     return int(round(v))  # Python rounds halves to even, as the program does
 
@@ -45,28 +81,29 @@ class Quiet(vireta_e2e.TestCase):
             pid = v.app.pid
             v.type_keys("5", "7", "50", "30")
             s.move(*v.button())
-
-            # Start: while the figure forms the thread wakes for every tick.
-            before = wake_ups(pid)
-            call = time.monotonic()
-            s.run(["xdotool", "click", "1"])
-            # Start and Stop are both timed as their clicks return, so that
-            # the time xdotool takes to get going drops out.
-            started = time.monotonic()
-            click_ms = (started - call) * 1000
             time.sleep(0.3)
-            forming = wake_ups(pid) - before
-            self.assertGreater(forming, 30, "the timer's wake-ups while the figure forms")
-            s.wait_pixels(BLUE, v.interior(), at_least=400, timeout=10)
 
-            # After a second the figure is complete: (almost) no wake-ups.
-            time.sleep(max(0.0, started + 1.0 - time.monotonic()))
+            # Start: while the figure forms the thread wakes for every tick,
+            # then it falls silent. A loaded machine drops ticks meanwhile: the
+            # figure takes longer than its 360 ms, and the angles fall behind by
+            # as much.
+            watch = Watch(pid)
+            watch.start()
+            call = time.monotonic()
+            before = wake_ups(pid)
+            s.run(["xdotool", "click", "1"])
+            started = watch.first_after(call)
+            time.sleep(0.2)
+            forming = wake_ups(pid) - before
+            self.assertGreater(forming, 40, "the timer's wake-ups while the figure forms")
+            lag = watch.last_before_silence(started) - started - PERIOD / 1000
+            self.assertLess(lag, 3.0, "the figure should be complete within a few seconds")
             quiet = wake_ups_over(pid, 2.0)
             self.assertLess(quiet, 20, "wake-ups in 2 s once the figure is complete")
-            self.assertTrue(v.app.alive())
+            s.screenshot("blue")
 
             # The editor gives the drawing colour green: the canvas is cleared
-            # and the figure comes back in green, and only in green.
+            # and the figure comes back in green, then all is quiet again.
             popup = v.open_popup(40, 40)
             v.choose(popup, "scheme")
 
@@ -84,34 +121,39 @@ class Quiet(vireta_e2e.TestCase):
                        message="the swatch to turn green")
             s.click(*SWATCH, window=editor)
             wait_until(lambda: len(v.app.windows()) > 2, 10, message="the swatch's menu to open")
+            time.sleep(0.3)
+            call = time.monotonic()
             s.key("f")
-            wait_until(lambda: len(v.app.windows()) == 2, 10, message="the menu to close")
+            recoloured = watch.first_after(call)
+            lag += watch.last_before_silence(recoloured) - recoloured - PERIOD / 1000
             # The canvas takes the focus and the editor, which lies over it,
-            # hides.
+            # hides: nothing the drawing depends on.
             s.click(v.canvas.x + 4, v.canvas.y + 4)
             wait_until(lambda: not s.is_viewable(editor), 10, message="the editor to hide")
             canvas = v.interior()
-            s.wait_pixels(GREEN, canvas, at_least=400, timeout=10)
-            time.sleep(1.0)
             shot = s.screenshot("green")
             self.assertEqual(shot.count(BLUE, canvas), 0, "no line left in the old colour")
-            self.assertGreater(shot.count(GREEN, canvas), 400)
+            self.assertGreater(shot.count(GREEN, canvas), 400, "the figure again, in green")
             quiet = wake_ups_over(pid, 2.0)
             self.assertLess(quiet, 20, "wake-ups in 2 s once the green figure is complete")
 
-            # Stop at a chosen moment, so that the angles a punctual timer
-            # reaches are far from those of a timer that stopped counting
-            # when it slept.
+            # Stop at a chosen moment: the angles of a punctual timer are then
+            # far from those of one that stopped counting when it slept.
             s.move(*v.button())
-            aim = 220  # ms past a whole number of 360 ms periods since Start
+            time.sleep(0.3)
+            aim = 220  # ms past a whole number of periods since Start
             now = (time.monotonic() - started) * 1000
-            time.sleep(((aim - now - click_ms) % 360) / 1000)
+            time.sleep(((aim - now) % PERIOD) / 1000)
+            call = time.monotonic()
             s.run(["xdotool", "click", "1"])
-            elapsed = (time.monotonic() - started) * 1000
-            wait_until(lambda: s.screenshot().count_other(BLACK, self.key_rows(v)) > 20, 10,
-                       message="the key rows back after Stop")
+            elapsed = (watch.first_after(call) - started) * 1000
+            watch.running = False
+            bx, by = v.key_box(1)
+            rows = (bx - 40, by - 8, 52, 80)
+            wait_until(lambda: s.screenshot().count_other(BLACK, rows) > 20, 10, message="the key rows after Stop")
 
-            # Keys 1 1 100 50 and Start: the first line shows the angles.
+            # Keys 1 1 100 50 and Start: the record's first line shows the
+            # angles the first run left.
             v.type_keys("1", "1", "100", "50")
             s.click(*v.button())
             time.sleep(0.5)
@@ -121,40 +163,39 @@ class Quiet(vireta_e2e.TestCase):
             wait_until(lambda: "image/svg+xml" in s.clipboard_targets(), 10, message="the drawing on the clipboard")
             svg = s.clipboard_bytes("image/svg+xml").decode()
             width, height = map(int, re.search(r'viewBox="0 0 (\d+) (\d+)"', svg).groups())
-            x1, y1, x2, y2 = (float(n) - 0.5 for n in
-                              re.search(r'<line x1="([-\d.]+)" y1="([-\d.]+)" x2="([-\d.]+)" y2="([-\d.]+)"',
-                                        svg).groups())
+            first = tuple(float(n) - 0.5 for n in re.search(
+                r'<line x1="([-\d.]+)" y1="([-\d.]+)" x2="([-\d.]+)" y2="([-\d.]+)"', svg).groups())
             cx, cy = cint(width / 2), cint(height / 2)
 
-            def first_line(a1, a2):
+            def line_at(a1, a2):
                 px, py = cint(100 * math.cos(a1 * K) + cx), cint(100 * math.sin(a1 * K) + cy)
                 return px, py, round(50 * math.cos(a2 * K) + px), round(50 * math.sin(a2 * K) + py)
 
-            # Each step of 1 1 adds one degree to the angles the first run left.
+            # The first tick of 1 1 adds a degree to the angles the first run left.
             found = [(a1, a2) for a1 in range(360) for a2 in range(360)
-                     if first_line((a1 + 1) % 360, (a2 + 1) % 360) == (x1, y1, x2, y2)]
-            self.assertTrue(found, f"no angles draw the first line {(x1, y1, x2, y2)}")
-            # A punctual timer that ticked n times from 0, 0 leaves 5n and 7n.
-            ticks = [n for n in range(360) if any((5 * n % 360, 7 * n % 360) == f for f in found)]
+                     if line_at((a1 + 1) % 360, (a2 + 1) % 360) == first]
+            self.assertTrue(found, f"no angles draw the first line {first}")
+            # n ticks of 5 and 7 from 0, 0 leave 5n and 7n.
+            ticks = [n for n in range(PERIOD) if (5 * n % 360, 7 * n % 360) in found]
             self.assertTrue(ticks, f"angles {found} are not those of any number of ticks of 5 and 7")
-            # The ticks are about the milliseconds from Start to Stop: a little
-            # fewer, for the ticks a loaded machine drops while the figure
-            # forms, and give or take the clicks' own delays.
-            def plausible(n):
-                late = (elapsed - n + 40) % 360 - 40
-                return -40 <= late <= 120
 
-            print(f"wake-ups: {forming} in 0.3 s forming, {quiet} in 2 s finished; first run {elapsed:.0f} ms, "
-                  f"its ticks {ticks} mod 360; a timer that stopped counting asleep "
-                  f"{'would' if plausible(0) else 'would not'} pass", flush=True)
-            self.assertTrue(any(plausible(n) for n in ticks),
-                            f"{ticks} ticks (mod 360) after {elapsed:.0f} ms of drawing")
+            # A punctual timer would have ticked once a millisecond from Start
+            # to Stop, less the ticks the machine dropped while forming.
+            expected = elapsed - lag * 1000
+
+            def near(n):
+                # A little over, as the last wake-up of a forming figure is its
+                # repaint, a frame after its last tick; a tick under for each
+                # catching-up.
+                return -30 <= (n - expected + 180) % PERIOD - 180 <= 60
+
+            print(f"wake-ups: {forming} in 0.2 s forming, {quiet} in 2 s finished; first run {elapsed:.0f} ms "
+                  f"with {lag * 1000:.0f} ms of dropped ticks; its ticks {ticks} mod {PERIOD}, expected "
+                  f"{expected % PERIOD:.0f}; a timer that stopped counting asleep "
+                  f"{'would' if near(0) else 'would not'} pass", flush=True)
+            self.assertTrue(any(near(n) for n in ticks),
+                            f"{ticks} ticks (mod {PERIOD}) after {elapsed:.0f} ms, expected about {expected:.0f}")
             self.assertTrue(v.app.alive())
-
-    @staticmethod
-    def key_rows(v):
-        bx, by = v.key_box(1)
-        return (bx - 40, by - 8, 52, 80)
 
 
 if __name__ == "__main__":
