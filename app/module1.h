@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "app/forms/types.h"
+#include "app/forms/watched.h"
 
 // The nine colours of a design, named by the keys of a design file.
 struct DesignColours {
@@ -24,11 +25,13 @@ struct DesignColours {
     friend bool operator==(const DesignColours&, const DesignColours&) = default;
 };
 
+// Watched: a drawing whose timer sleeps over a finished figure wakes up
+// whenever anyone reads or writes a key.
 struct KeySetRecord {
-    forms::Int16 Key1;
-    forms::Int16 Key2;
-    forms::Int16 Key3;
-    forms::Int16 Key4;
+    forms::WatchedInt16 Key1;
+    forms::WatchedInt16 Key2;
+    forms::WatchedInt16 Key3;
+    forms::WatchedInt16 Key4;
 };
 
 inline DesignColours Design;

@@ -123,7 +123,10 @@ void setUpReal() {
     f.setVisible(true);
     f.setWidth((300 + 70) * 15);
     f.setHeight(3300 + 60 * 15);
-    const char* keys[] = {"5", "7", "50", "30"};
+    // Keys whose figure keeps forming for half a minute: a finished one
+    // lets the timer sleep (quiet_bench measures that), which is not the
+    // cost of drawing.
+    const char* keys[] = {"7", "361", "50", "30"};
     for (int i = 1; i <= 4; ++i) f.Text1(i).setText(QString::fromLatin1(keys[i - 1]));
     f.Timer1.Tick = [&f] {
         f.Timer1_Timer();

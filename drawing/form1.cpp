@@ -28,6 +28,9 @@ const QString kCanvasDrawing = QStringLiteral("Drawing the rosette of %1");
 const QString kCanvasDrawn = QStringLiteral("The rosette of %1");
 const QString kCanvasEmpty = QStringLiteral("Empty");
 const QString kSummaryDescription = QStringLiteral("Copies the Vireta Key");
+
+// The window whose timer the watched fields wake.
+Form1* watching = nullptr;
 }  // namespace
 
 Form1::Form1() : forms::Window(forms::WindowStyle{}) {
@@ -81,6 +84,15 @@ Form1::Form1() : forms::Window(forms::WindowStyle{}) {
     Picture2.OLEDragDrop = [this](const forms::DropData& d) { Picture2_OLEDragDrop(d); };
     Picture1.OLEDragDrop = [this](const forms::DropData& d) { Picture1_OLEDragDrop(d); };
     Timer1.Tick = [this] { Timer1_Timer(); };
+    Timer1.Woken = [this](std::int64_t ticks) { Timer1_Woken(ticks); };
+    Picture1.Touching = [this] { Picture1_Touching(); };
+    // The keys and the tick's fields are read and written from everywhere;
+    // a read or write while the timer sleeps wakes it first, so that nobody
+    // sees them behind and the skipped ticks count with the old keys.
+    watching = this;
+    forms::WatchedInt16::setObserver([](const forms::WatchedInt16&, bool) {
+        if (watching && !watching->InTick) watching->Timer1.Wake();
+    });
     Text1.MouseMove = [this](Int16 i, Int16 b, Int16 s, Single x, Single y) { Text1_MouseMove(i, b, s, x, y); };
     Command1.MouseDown = [this](Int16 b, Int16 s, Single x, Single y) { Command1_MouseDown(b, s, x, y); };
     Command1.MouseUp = [this](Int16 b, Int16 s, Single x, Single y) { Command1_MouseUp(b, s, x, y); };
@@ -155,24 +167,99 @@ void Form1::Command1_MouseUp(Int16, Int16, Single, Single) {
     DrawBevel(Command1, Design.bordercolordark, Design.bordercolorlight, ButtonCaption, 0);
 }
 
-void Form1::Timer1_Timer() {
-    // Keys above 360 make the angle grow on every tick; bring it back into
-    // one turn before the next step would leave 16 bits, and keep drawing.
-    if (int(Angle1) + int(KeySet.Key1) > 32767) Angle1 = int(Angle1) % 360;
-    if (int(Angle2) + int(KeySet.Key2) > 32767) Angle2 = int(Angle2) % 360;
-    Angle1 = Angle1 + KeySet.Key1;
-    Angle2 = Angle2 + KeySet.Key2;
-    if (Angle1 >= 360) Angle1 = Angle1 - 360;
-    if (Angle2 >= 360) Angle2 = Angle2 - 360;
+namespace {
+
+// One tick's line for the angles it has just reached.
+struct Stroke {
+    Int16 penX, penY;
+    Single x2, y2;
+};
+
+Stroke strokeAt(int angle1, int angle2, Int16 centerX, Int16 centerY) {
     // 3.14, not pi: a full turn is 6.28 radians, as the figures were always
     // drawn.
     const double k = 3.14 / 180;
-    PenX = forms::CInt(KeySet.Key3 * std::cos(Angle1 * k) + CenterX);
-    PenY = forms::CInt(KeySet.Key3 * std::sin(Angle1 * k) + CenterY);
-    const Single x2 = Single(KeySet.Key4 * std::cos(Angle2 * k) + PenX);
-    const Single y2 = Single(KeySet.Key4 * std::sin(Angle2 * k) + PenY);
-    Picture1.Line(PenX, PenY, x2, y2, Design.drawcolor);
-    Lines.add(PenX, PenY, x2, y2, Design.drawcolor);
+    Stroke s;
+    s.penX = forms::CInt(KeySet.Key3 * std::cos(angle1 * k) + centerX);
+    s.penY = forms::CInt(KeySet.Key3 * std::sin(angle1 * k) + centerY);
+    s.x2 = Single(KeySet.Key4 * std::cos(angle2 * k) + s.penX);
+    s.y2 = Single(KeySet.Key4 * std::sin(angle2 * k) + s.penY);
+    return s;
+}
+
+Settling::Scene sceneOf(const Form1& f) {
+    return {KeySet.Key1,
+            KeySet.Key2,
+            KeySet.Key3,
+            KeySet.Key4,
+            f.CenterX,
+            f.CenterY,
+            Design.drawcolor,
+            int(f.Picture1.Width()),
+            int(f.Picture1.Height())};
+}
+
+// Keeps the tick's own use of its fields and of the canvas from counting as
+// news from elsewhere.
+struct OwnUse {
+    Form1& f;
+    bool was;
+    explicit OwnUse(Form1& f) : f(f), was(f.InTick) { f.InTick = true; }
+    ~OwnUse() { f.InTick = was; }
+    OwnUse(const OwnUse&) = delete;
+    OwnUse& operator=(const OwnUse&) = delete;
+};
+
+}  // namespace
+
+Form1::~Form1() {
+    if (watching == this) {
+        watching = nullptr;
+        forms::WatchedInt16::setObserver(nullptr);
+    }
+}
+
+void Form1::Timer1_Timer() {
+    OwnUse own(*this);
+    const int a1 = Angle1, a2 = Angle2;
+    Settle.beforeTick(a1, a2, sceneOf(*this));
+    // Keys above 360 make the angle grow on every tick; StepAngle brings it
+    // back into one turn before the next step would leave 16 bits.
+    Angle1 = StepAngle(a1, KeySet.Key1);
+    Angle2 = StepAngle(a2, KeySet.Key2);
+    const Stroke s = strokeAt(Angle1, Angle2, CenterX, CenterY);
+    PenX = s.penX;
+    PenY = s.penY;
+    Picture1.Line(s.penX, s.penY, s.x2, s.y2, Design.drawcolor);
+    Lines.add(s.penX, s.penY, s.x2, s.y2, Design.drawcolor);
+    // Every line from here on is already on the canvas and in the record:
+    // no need to wake up for them, until something changes what they draw.
+    if (Settle.afterTick())
+        Timer1.Sleep([this] {
+            OwnUse asking(*this);
+            return Settle.scene() == sceneOf(*this);
+        });
+}
+
+void Form1::Timer1_Woken(std::int64_t ticks) {
+    if (ticks <= 0) return;
+    OwnUse own(*this);
+    // The skipped ticks drew nothing new; what they leave behind are the
+    // angles, the pen and the canvas's cursor.
+    const auto [a1, a2] = Settle.skip(ticks);
+    Angle1 = a1;
+    Angle2 = a2;
+    const Stroke s = strokeAt(a1, a2, CenterX, CenterY);
+    PenX = s.penX;
+    PenY = s.penY;
+    Picture1.setCurrentX(s.x2);
+    Picture1.setCurrentY(s.y2);
+}
+
+void Form1::Picture1_Touching() {
+    if (InTick) return;
+    Timer1.Wake();
+    Settle.disturb();
 }
 
 QByteArray Form1::CanvasSvg() const {

@@ -6,12 +6,17 @@
 #include "app/forms/controls.h"
 #include "app/forms/timer.h"
 #include "app/forms/types.h"
+#include "app/forms/watched.h"
 #include "app/forms/window.h"
 #include "drawing/line_record.h"
+#include "drawing/settling.h"
+
+#include <cstdint>
 
 class Form1 : public forms::Window {
 public:
     Form1();
+    ~Form1() override;
 
     forms::PictureBox Picture2{*this};  // the tinted icon, drop target for design files
     forms::Timer Timer1;                // the drawing timer
@@ -22,16 +27,22 @@ public:
     forms::ControlArray<forms::Label> Label1{*this, 1};
     forms::Label LFKey{*this};  // the key summary
 
-    forms::Int16 Angle1;
-    forms::Int16 Angle2;
+    // The tick's own fields: once the figure is complete the timer sleeps
+    // and they fall behind, so every read or write of them wakes it first.
+    forms::WatchedInt16 Angle1;
+    forms::WatchedInt16 Angle2;
     forms::Int16 CenterX;
     forms::Int16 CenterY;
-    forms::Int16 PenX;
-    forms::Int16 PenY;
+    forms::WatchedInt16 PenX;
+    forms::WatchedInt16 PenY;
     forms::Int16 HoverKey;
     bool LaidOut = false;
     // Every line on the canvas since its last clear, for the vector copy.
     LineRecord Lines;
+    // Whether the ticks can still change the canvas.
+    Settling Settle;
+    // Set while the tick itself uses its fields and the canvas.
+    bool InTick = false;
 
     // The canvas as SVG; empty when the record had to give up.
     QByteArray CanvasSvg() const;
@@ -41,6 +52,8 @@ public:
     void Command1_MouseDown(forms::Int16 button, forms::Int16 shift, forms::Single x, forms::Single y);
     void Command1_MouseUp(forms::Int16 button, forms::Int16 shift, forms::Single x, forms::Single y);
     void Timer1_Timer();
+    void Timer1_Woken(std::int64_t ticks);
+    void Picture1_Touching();
     // drawing/layout.cpp
     void Form_Resize();
     // drawing/interactions.cpp

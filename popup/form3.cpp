@@ -130,6 +130,11 @@ void Form3::Timer1_Timer() {
             RunPopupCommand();
             HidePopup();
         }
+    } else {
+        // Closed while it unfolded or blinked: the timer runs on, and its
+        // ticks do nothing until the next opening sets it up again. No need
+        // to wake up for them meanwhile.
+        Timer1.Sleep([] { return PopupMode != 1 && PopupMode != 2; });
     }
 }
 

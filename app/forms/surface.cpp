@@ -125,6 +125,7 @@ Drawable::Drawable(QWidget* target) : image_(std::make_unique<SurfaceImage>(targ
 Drawable::~Drawable() = default;
 
 void Drawable::Cls() {
+    Touching.raise();
     image_->fillBackground();
     image_->curX = 0;
     image_->curY = 0;
@@ -172,6 +173,7 @@ void drawLine(SurfaceImage& s, int x1, int y1, int x2, int y2, QRgb rgb) {
 }  // namespace
 
 void Drawable::Line(Single x1, Single y1, Single x2, Single y2, Long colour) {
+    Touching.raise();
     auto bound = [](Single v) { return std::clamp(toPixel(v), -65536, 65536); };
     drawLine(*image_, bound(x1), bound(y1), bound(x2), bound(y2), toRgb(colour));
     image_->curX = x2;
@@ -179,6 +181,7 @@ void Drawable::Line(Single x1, Single y1, Single x2, Single y2, Long colour) {
 }
 
 void Drawable::LineBox(Single x1, Single y1, Single x2, Single y2, Long colour, bool filled) {
+    Touching.raise();
     int l = toPixel(std::min(x1, x2)), r = toPixel(std::max(x1, x2));
     int t = toPixel(std::min(y1, y2)), b = toPixel(std::max(y1, y2));
     QImage& img = image_->image();
@@ -205,6 +208,7 @@ void Drawable::LineBox(Single x1, Single y1, Single x2, Single y2, Long colour, 
 }
 
 void Drawable::PSet(Single x, Single y, Long colour) {
+    Touching.raise();
     int px = toPixel(x), py = toPixel(y);
     QImage& img = image_->image();
     if (img.rect().contains(px, py)) {
@@ -238,6 +242,7 @@ int cursorPixel(double value) {
 }  // namespace
 
 void Drawable::Print(const QString& text) {
+    Touching.raise();
     QImage& img = image_->image();
     QFontMetricsF fm(image_->font);
     int x = cursorPixel(image_->curX);
@@ -255,13 +260,26 @@ void Drawable::Print(const QString& text) {
     image_->curY += fm.height();
 }
 
-Single Drawable::CurrentX() const { return Single(image_->curX); }
-void Drawable::setCurrentX(Single x) { image_->curX = x; }
-Single Drawable::CurrentY() const { return Single(image_->curY); }
-void Drawable::setCurrentY(Single y) { image_->curY = y; }
+Single Drawable::CurrentX() const {
+    Touching.raise();
+    return Single(image_->curX);
+}
+void Drawable::setCurrentX(Single x) {
+    Touching.raise();
+    image_->curX = x;
+}
+Single Drawable::CurrentY() const {
+    Touching.raise();
+    return Single(image_->curY);
+}
+void Drawable::setCurrentY(Single y) {
+    Touching.raise();
+    image_->curY = y;
+}
 
 Long Drawable::BackColor() const { return image_->back; }
 void Drawable::setBackColor(Long colour) {
+    Touching.raise();
     image_->back = colour & 0xFFFFFF;
     image_->fillBackground();
     Cleared.raise();
@@ -270,6 +288,7 @@ Long Drawable::ForeColor() const { return image_->fore; }
 void Drawable::setForeColor(Long colour) { image_->fore = colour & 0xFFFFFF; }
 
 void Drawable::setPicture(const Picture& picture) {
+    Touching.raise();
     image_->background = picture;
     image_->fillBackground();
     Cleared.raise();

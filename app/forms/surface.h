@@ -65,6 +65,10 @@ public:
 
     // Raised whenever the image is wiped: Cls, a new BackColor, a Picture.
     Event<> Cleared;
+    // Raised before anything draws on the image or wipes it, and before the
+    // text cursor is read or moved: whoever holds drawing back can catch up
+    // first.
+    Event<> Touching;
 
 protected:
     explicit Drawable(QWidget* target);

@@ -2,21 +2,27 @@
 
 #include "app/forms/types.h"
 
+#include <QAbstractEventDispatcher>
 #include <QObject>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
 
 #include <sys/timerfd.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace forms {
 
 namespace {
 
 constexpr int kMaxInterval = 65535;
+constexpr std::int64_t kNsPerMs = 1000000;
 
 // A periodic kernel timer: the first expiry one period from now, then every
 // period after that on a fixed grid, so a late wake-up does not push the
@@ -30,10 +36,47 @@ itimerspec periodOf(int ms) {
     return period;
 }
 
+testing::ManualClock* manualClock = nullptr;
+
+// Every timer alive, in the order they were made: the manual clock ticks
+// them in that order, and the event loop's hook looks for sleepers here.
+std::vector<Timer::Impl*>& registry() {
+    // Never destroyed: windows held in statics end their timers at exit,
+    // after the statics of this file may have gone.
+    static auto* timers = new std::vector<Timer::Impl*>;
+    return *timers;
+}
+
+bool registered(const Timer::Impl* impl) {
+    const auto& timers = registry();
+    return std::find(timers.begin(), timers.end(), impl) != timers.end();
+}
+
+// The same monotonic clock the kernel timer runs on.
+std::int64_t nowNs() {
+    if (manualClock) return manualClock->now() * kNsPerMs;
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void askSleepers();
+
+// Sleepers are asked whenever the event loop is about to wait and when it
+// wakes: that is when a handler may have changed what they depend on. One
+// connection per dispatcher, made when the first timer goes to sleep.
+void watchEventLoop() {
+    static QPointer<QAbstractEventDispatcher> watched;
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (!dispatcher || watched == dispatcher) return;
+    watched = dispatcher;
+    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher, [] { askSleepers(); });
+    QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, dispatcher, [] { askSleepers(); });
+}
+
 }  // namespace
 
 struct Timer::Impl {
-    explicit Impl(Timer& owner) : owner(owner) {}
+    explicit Impl(Timer& owner) : owner(owner) { registry().push_back(this); }
     ~Impl();
 
     Timer& owner;
@@ -53,14 +96,26 @@ struct Timer::Impl {
     // timer, in which case there is nothing left to touch.
     std::shared_ptr<const bool> lifetime = std::make_shared<const bool>(true);
 
+    bool sleeping = false;
+    std::function<bool()> stillIdle;
+    std::int64_t lastTickNs = 0;
+    std::int64_t sleptSinceNs = 0;
+    // Under a manual clock: when the next tick is due, in its milliseconds.
+    std::int64_t nextDueMs = 0;
+
     bool running() const { return enabled && interval > 0; }
+    bool armed() const { return running() && !sleeping; }
     void open();
+    void disarm();
     void apply();
+    std::int64_t endSleep();
     void onExpired();
     void deliver();
 };
 
 Timer::Impl::~Impl() {
+    auto& timers = registry();
+    timers.erase(std::remove(timers.begin(), timers.end(), this), timers.end());
     // Inside its own tick the notifier (or fallback timer) is still emitting
     // the signal that got us here; it goes later, silenced and cut off.
     if (notifier) {
@@ -95,16 +150,21 @@ void Timer::Impl::open() {
     QObject::connect(fallback.get(), &QTimer::timeout, fallback.get(), [this] { deliver(); });
 }
 
+void Timer::Impl::disarm() {
+    // Disarming also clears the expiry count, so a wake-up that is already
+    // on its way finds nothing to read and delivers nothing.
+    if (notifier) {
+        const itimerspec off{};
+        ::timerfd_settime(fd, 0, &off, nullptr);
+        notifier->setEnabled(false);
+    }
+    if (fallback) fallback->stop();
+}
+
 void Timer::Impl::apply() {
-    if (!running()) {
-        // Disarming also clears the expiry count, so a wake-up that is
-        // already on its way finds nothing to read and delivers nothing.
-        if (notifier) {
-            const itimerspec off{};
-            ::timerfd_settime(fd, 0, &off, nullptr);
-            notifier->setEnabled(false);
-        }
-        if (fallback) fallback->stop();
+    if (!armed() || manualClock) {
+        disarm();
+        if (manualClock && armed()) nextDueMs = manualClock->now() + interval;
         return;
     }
     if (!notifier && !fallback) open();
@@ -117,6 +177,14 @@ void Timer::Impl::apply() {
     } else {
         fallback->start(interval);
     }
+}
+
+// The ticks a punctual timer would have given while this one slept.
+std::int64_t Timer::Impl::endSleep() {
+    sleeping = false;
+    stillIdle = {};
+    const std::int64_t slept = nowNs() - sleptSinceNs;
+    return slept > 0 && interval > 0 ? slept / (std::int64_t(interval) * kNsPerMs) : 0;
 }
 
 void Timer::Impl::onExpired() {
@@ -136,7 +204,8 @@ void Timer::Impl::onExpired() {
 }
 
 void Timer::Impl::deliver() {
-    if (!running() || inTick) return;
+    if (!armed() || inTick) return;
+    lastTickNs = nowNs();
     // Undone on the way out, also when End unwinds through a nested tick.
     struct TickScope {
         Impl& d;
@@ -147,11 +216,24 @@ void Timer::Impl::deliver() {
             d.inTick = false;
             // Wake-ups that came in meanwhile switched the notifier off. (Qt's
             // own timer, the fallback, never fires into a slot still running.)
-            if (d.notifier && d.running()) d.notifier->setEnabled(true);
+            if (d.notifier && d.armed() && !manualClock) d.notifier->setEnabled(true);
         }
     } scope(*this);
     owner.Tick.raise();
 }
+
+namespace {
+
+void askSleepers() {
+    // A sleeper's Woken handler may end or make timers: go by a copy.
+    const std::vector<Timer::Impl*> timers = registry();
+    for (Timer::Impl* t : timers) {
+        if (!registered(t) || !t->sleeping || !t->stillIdle) continue;
+        if (!t->stillIdle()) t->owner.Wake();
+    }
+}
+
+}  // namespace
 
 Timer::Timer() : d_(std::make_unique<Impl>(*this)) {}
 
@@ -161,6 +243,7 @@ int Timer::Interval() const { return d_->interval; }
 
 void Timer::setInterval(int ms) {
     if (ms < 0 || ms > kMaxInterval) Raise(ErrInvalidProperty, QStringLiteral("Invalid property value"));
+    if (d_->sleeping) Woken.raise(d_->endSleep());
     d_->interval = ms;
     d_->apply();
 }
@@ -169,8 +252,59 @@ bool Timer::Enabled() const { return d_->enabled; }
 
 void Timer::setEnabled(bool enabled) {
     if (enabled == d_->enabled) return;
+    if (d_->sleeping) Woken.raise(d_->endSleep());
     d_->enabled = enabled;
     d_->apply();
 }
+
+void Timer::Sleep(std::function<bool()> stillIdle) {
+    if (!d_->running() || d_->sleeping) return;
+    if (manualClock && !manualClock->timersMaySleep()) return;
+    d_->sleeping = true;
+    d_->stillIdle = std::move(stillIdle);
+    // From inside a tick the sleep counts from that tick, which a punctual
+    // timer would have delivered on time.
+    d_->sleptSinceNs = d_->inTick ? d_->lastTickNs : nowNs();
+    d_->disarm();
+    if (!manualClock) watchEventLoop();
+}
+
+bool Timer::Sleeping() const { return d_->sleeping; }
+
+void Timer::Wake() {
+    if (!d_->sleeping) return;
+    const std::int64_t missed = d_->endSleep();
+    Woken.raise(missed);
+    // The handler may have changed the timer itself; whatever it left is
+    // what runs now.
+    if (!d_->sleeping) d_->apply();
+}
+
+namespace testing {
+
+ManualClock::ManualClock(bool timersMaySleep) : maySleep_(timersMaySleep) {
+    manualClock = this;
+    for (Timer::Impl* t : registry()) t->apply();
+}
+
+ManualClock::~ManualClock() {
+    manualClock = nullptr;
+    for (Timer::Impl* t : registry()) t->apply();
+}
+
+void ManualClock::advance(std::int64_t ms) {
+    for (std::int64_t step = 0; step < ms; ++step) {
+        askSleepers();
+        ++now_;
+        const std::vector<Timer::Impl*> timers = registry();
+        for (Timer::Impl* t : timers) {
+            if (!registered(t) || !t->armed() || t->nextDueMs > now_) continue;
+            t->nextDueMs = now_ + t->interval;
+            t->deliver();
+        }
+    }
+}
+
+}  // namespace testing
 
 }  // namespace forms

@@ -384,4 +384,81 @@ TEST(Timer, KeepsTickingWhenNoTimerDescriptorCanBeHad) {
     EXPECT_EQ(ticks, stoppedAt);
 }
 
+// A sleeping timer stays enabled but delivers nothing; woken, it reports
+// the ticks it skipped, a thousand a second at 1 ms, and ticks on.
+TEST(Timer, SleepingDeliversNothingAndWakesWithTheTicksItSkipped) {
+    Timer timer;
+    int ticks = 0;
+    std::int64_t reported = -1;
+    timer.Tick = [&] { ++ticks; };
+    timer.Woken = [&](std::int64_t skipped) { reported = skipped; };
+    timer.setInterval(1);
+    timer.setEnabled(true);
+    runEventsFor(20);
+    QElapsedTimer outer, inner;
+    outer.start();
+    timer.Sleep();
+    inner.start();
+    const int before = ticks;
+    runEventsFor(200);
+    EXPECT_EQ(ticks, before);
+    EXPECT_TRUE(timer.Enabled());
+    EXPECT_EQ(timer.Interval(), 1);
+    const qint64 atLeast = inner.elapsed();
+    timer.Wake();
+    const qint64 atMost = outer.elapsed();
+    EXPECT_GE(reported, atLeast - 1);
+    EXPECT_LE(reported, atMost);
+    runEventsFor(50);
+    EXPECT_GT(ticks, before);
+}
+
+// Whatever the sleeper depends on may change in any handler: it is asked
+// again each time the event loop runs, and wakes as soon as it says no.
+TEST(Timer, ASleeperWakesWhenItsConditionFailsInTheEventLoop) {
+    Timer timer;
+    int ticks = 0;
+    bool idle = true;
+    timer.Tick = [&] { ++ticks; };
+    timer.setInterval(1);
+    timer.setEnabled(true);
+    runEventsFor(10);
+    timer.Sleep([&] { return idle; });
+    runEventsFor(50);
+    EXPECT_TRUE(timer.Sleeping());
+    QTimer::singleShot(10, [&] { idle = false; });
+    runEventsFor(30);
+    EXPECT_FALSE(timer.Sleeping());
+    const int woken = ticks;
+    runEventsFor(50);
+    EXPECT_GT(ticks, woken);
+}
+
+// Stopping or re-timing a sleeper wakes it first, while it still reads as
+// it did, so that its owner can catch up with the old settings.
+TEST(Timer, StoppingOrRetimingASleeperWakesItFirst) {
+    const std::function<void(Timer&)> changes[] = {
+        [](Timer& t) { t.setEnabled(false); },
+        [](Timer& t) { t.setInterval(5); },
+    };
+    for (const auto& change : changes) {
+        forms::testing::ManualClock clock;
+        Timer timer;
+        std::vector<std::int64_t> woken;
+        timer.Woken = [&](std::int64_t skipped) {
+            EXPECT_TRUE(timer.Enabled());
+            EXPECT_EQ(timer.Interval(), 2);
+            woken.push_back(skipped);
+        };
+        timer.setInterval(2);
+        timer.setEnabled(true);
+        clock.advance(4);
+        timer.Sleep();
+        clock.advance(7);
+        change(timer);
+        EXPECT_EQ(woken, std::vector<std::int64_t>{3}) << "7 ms at 2 ms a tick";
+        EXPECT_FALSE(timer.Sleeping());
+    }
+}
+
 }  // namespace

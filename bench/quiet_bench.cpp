@@ -1,0 +1,184 @@
+// What a rosette costs once it is finished, beside what it costs while it
+// still forms and beside a plain QTimer loop that draws with QPainter: the
+// real main window on the offscreen platform, each phase a few seconds of a
+// real event loop with nothing else to wake it.
+//
+// Prints per phase: drawing ticks per second, wake-ups of the program's
+// thread per second (its voluntary context switches: each return from a
+// wait is one) and the CPU share of one core. Targets: at least 990 ticks/s
+// while forming; once finished 0 ticks/s and under 0.1% of a core.
+//
+//   quiet_bench [seconds per phase, default 5]
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QImage>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QWidget>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+#include "app/forms/runtime.h"
+#include "app/module1.h"
+#include "app/windows.h"
+#include "drawing/drawing.h"
+#include "drawing/form1.h"
+
+namespace {
+
+struct Usage {
+    double cpu = 0;
+    long wakeUps = 0;
+    static Usage now() {
+        rusage self{}, thread{};
+        getrusage(RUSAGE_SELF, &self);
+        getrusage(RUSAGE_THREAD, &thread);
+        auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+        return {seconds(self.ru_utime) + seconds(self.ru_stime), thread.ru_nvcsw};
+    }
+};
+
+struct Phase {
+    double ticksPerSecond = 0;
+    double wakeUpsPerSecond = 0;
+    double cpuShare = 0;
+};
+
+long ticks = 0;
+
+// One wait for the whole phase: the measurement adds a single wake-up.
+Phase measure(double seconds) {
+    ticks = 0;
+    QEventLoop loop;
+    QTimer::singleShot(int(seconds * 1000), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    const Usage before = Usage::now();
+    QElapsedTimer wall;
+    wall.start();
+    loop.exec();
+    const double elapsed = double(wall.nsecsElapsed()) / 1e9;
+    const Usage after = Usage::now();
+    return {double(ticks) / elapsed, double(after.wakeUps - before.wakeUps) / elapsed,
+            (after.cpu - before.cpu) / elapsed};
+}
+
+void settle(double seconds) {
+    QEventLoop loop;
+    QTimer::singleShot(int(seconds * 1000), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void startReal(const char* k1, const char* k2, const char* k3, const char* k4) {
+    Form1& f = form1();
+    const char* keys[] = {k1, k2, k3, k4};
+    for (int i = 1; i <= 4; ++i) f.Text1(i).setText(QString::fromLatin1(keys[i - 1]));
+    StartDrawing();
+}
+
+// The loop the program is measured against: a 1 ms QTimer, a QPainter per
+// line, an update of the line's rectangle.
+class PlainLoop : public QWidget {
+public:
+    PlainLoop() : image_(300, 200, QImage::Format_RGB32) {
+        image_.fill(Qt::black);
+        resize(300, 200);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setInterval(1);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
+    }
+    void start() { timer_.start(); }
+    void stop() { timer_.stop(); }
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        QPainter p(this);
+        p.drawImage(e->rect().topLeft(), image_, e->rect());
+    }
+
+private:
+    void tick() {
+        ++ticks;
+        a1_ = (a1_ + 5) % 360;
+        a2_ = (a2_ + 7) % 360;
+        const double k = 3.14 / 180;
+        const double px = std::nearbyint(50 * std::cos(a1_ * k) + 150);
+        const double py = std::nearbyint(50 * std::sin(a1_ * k) + 100);
+        const QPointF a(px, py), b(30 * std::cos(a2_ * k) + px, 30 * std::sin(a2_ * k) + py);
+        {
+            QPainter p(&image_);
+            p.setPen(QColor(0, 0, 255));
+            p.drawLine(a, b);
+        }
+        update(QRectF(a, b).normalized().toAlignedRect().adjusted(-1, -1, 1, 1));
+    }
+    QImage image_;
+    QTimer timer_;
+    int a1_ = 0, a2_ = 0;
+};
+
+void print(const char* name, const Phase& p) {
+    std::printf("  %-34s %9.1f %11.1f %9.3f%%\n", name, p.ticksPerSecond, p.wakeUpsPerSecond, p.cpuShare * 100);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    forms::Runtime runtime(argc, argv);
+    forms::testing::seams().messageBox = [](const forms::testing::MessageRecord&) {};
+    forms::testing::seams().appPath = QDir::tempPath();
+    const double seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+
+    Main();
+    Form1& f = form1();
+    f.setVisible(true);
+    f.setWidth((300 + 70) * 15);
+    f.setHeight(3300 + 60 * 15);
+    f.Timer1.Tick = [&f] {
+        ++ticks;
+        f.Timer1_Timer();
+    };
+
+    // 7 and 361 take 32,407 ticks to complete: still forming throughout.
+    startReal("7", "361", "60", "40");
+    const Phase forming = measure(seconds);
+    StopDrawing();
+
+    // 5 and 7 are complete after 360 ticks; a second is plenty.
+    startReal("5", "7", "50", "30");
+    settle(1);
+    const bool asleep = f.Timer1.Sleeping();
+    const Phase finished = measure(seconds);
+    const bool stillOn = f.Timer1.Enabled() && ButtonCaption == QStringLiteral("Stop");
+    StopDrawing();
+    const Phase stopped = measure(seconds);
+    DestroyWindows();
+
+    PlainLoop plain;
+    plain.show();
+    settle(0.2);
+    plain.start();
+    const Phase qtLoop = measure(seconds);
+    plain.stop();
+
+    std::printf("drawing at 1 ms, %.0f s per phase\n", seconds);
+    std::printf("  %-34s %9s %11s %10s\n", "", "ticks/s", "wake-ups/s", "CPU");
+    print("forming (7 361 60 40)", forming);
+    print("finished (5 7 50 30, after 1 s)", finished);
+    print("stopped", stopped);
+    print("plain QTimer + QPainter loop", qtLoop);
+    std::printf("timer asleep once finished: %s; still drawing by every property: %s\n", asleep ? "yes" : "no",
+                stillOn ? "yes" : "no");
+    const bool ok = forming.ticksPerSecond >= 990 && finished.ticksPerSecond == 0 && finished.cpuShare < 0.001;
+    std::printf("targets (>= 990 ticks/s forming; 0 ticks/s and < 0.1%% CPU finished): %s\n", ok ? "met" : "missed");
+    return 0;
+}
