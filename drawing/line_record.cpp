@@ -14,6 +14,11 @@ std::size_t LineRecord::Hash::operator()(const Line& l) const noexcept {
 void LineRecord::add(float x1, float y1, float x2, float y2, forms::Long colour) {
     if (overflowed_) return;
     const Line line{x1, y1, x2, y2, colour};
+    // A line drawn again in the colour it already has changes no pixel, so
+    // long as no other colour came in between: a line drawn over it in
+    // another colour since then lies under it again now, and the picture
+    // must keep that order.
+    if (!lines_.empty() && lines_.back().colour != colour) seen_.clear();
     if (seen_.count(line)) return;
     if (lines_.size() >= kCapacity) {
         // The vector picture could no longer be complete: drop it whole

@@ -1,6 +1,7 @@
 // Every line drawn on the canvas since it was last cleared, so that the
 // drawing can also leave as a vector picture. Rosettes repeat: a line that
-// is already recorded (same end points, same colour) is not kept twice.
+// is already recorded (same end points, same colour) is not kept twice, as
+// long as no line of another colour was drawn since.
 #pragma once
 
 #include <QByteArray>

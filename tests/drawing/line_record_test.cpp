@@ -35,6 +35,11 @@ TEST(LineRecordTest, KeepsEachDifferentLineOnceInDrawingOrder) {
     ASSERT_EQ(r.lines().size(), 3u);
     EXPECT_EQ(r.lines()[1].x1, 5);
     EXPECT_EQ(r.lines()[2].colour, 0x00FF00);
+    // Back in the first colour, the line lies over the green one again.
+    r.add(1, 2, 3.5f, 4, 0xFF0000);
+    r.add(1, 2, 3.5f, 4, 0xFF0000);
+    ASSERT_EQ(r.lines().size(), 4u);
+    EXPECT_EQ(r.lines()[3].colour, 0xFF0000);
     r.clear();
     EXPECT_TRUE(r.lines().empty());
 }
@@ -109,13 +114,14 @@ TEST_F(SvgTest, RenderedSvgMatchesTheCanvasPicture) {
     LineRecord record;
     const double k = 3.14 / 180;
     int a1 = 0, a2 = 0;
-    for (int tick = 0; tick < 800; ++tick) {
+    // Blue, then green over it, then blue over the green again.
+    for (int tick = 0; tick < 1200; ++tick) {
         a1 = (a1 + 5) % 360;
         a2 = (a2 + 7) % 360;
         const float px = float(std::nearbyint(70 * std::cos(a1 * k) + 120));
         const float py = float(std::nearbyint(70 * std::sin(a1 * k) + 100));
         const float x2 = float(40 * std::cos(a2 * k) + px), y2 = float(40 * std::sin(a2 * k) + py);
-        const forms::Long colour = tick < 400 ? Design.drawcolor : 0x00FF00;
+        const forms::Long colour = tick >= 400 && tick < 800 ? 0x00FF00 : Design.drawcolor;
         s.Line(px, py, x2, y2, colour);
         record.add(px, py, x2, y2, colour);
     }
