@@ -14,7 +14,8 @@ using forms::Single;
 
 namespace {
 // The window's own texts.
-const QString kVersion = QStringLiteral("1.20");
+// The project's version (CMakeLists.txt), as the caption shows it.
+const QString kVersion = QStringLiteral(VIRETA_VERSION);
 const QString kStart = QStringLiteral("Start");
 const QString kStop = QStringLiteral("Stop");
 const QString kInitialSummary = QStringLiteral("Key1 : 0   Key2 : 0   Key3 : 0   Key4 : 0");

@@ -122,7 +122,7 @@ TEST_F(InteractionsTest, ClickOnTheSummaryCopiesItAndSaysSo) {
     EXPECT_EQ(messages[0].text,
               QStringLiteral("[ ") + kInitialSummary + QStringLiteral(" ]\rこの Vireta Key をｺﾋﾟｰしました。"));
     EXPECT_EQ(messages[0].icon, forms::MsgIcon::Information);
-    EXPECT_EQ(messages[0].title, QStringLiteral("Vireta 1.20"));
+    EXPECT_EQ(messages[0].title, QStringLiteral("Vireta " VIRETA_VERSION));
 
     // After a start it is the summary of the keys drawn with.
     const char16_t* keys[] = {u"5", u"7", u"50", u"30"};

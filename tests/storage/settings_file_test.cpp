@@ -77,7 +77,7 @@ protected:
         ASSERT_EQ(messages.size(), 1u) << texts.join(u'|').toStdString();
         EXPECT_EQ(messages[0].text, text);
         EXPECT_EQ(messages[0].icon, forms::MsgIcon::Exclamation);
-        EXPECT_EQ(messages[0].title, QStringLiteral("Vireta 1.20"));
+        EXPECT_EQ(messages[0].title, QStringLiteral("Vireta " VIRETA_VERSION));
     }
 };
 
