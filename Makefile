@@ -3,6 +3,7 @@
 # `test` runs every test (the ones in a real X server too).
 
 BUILD    ?= build
+ASAN_BUILD ?= build-asan
 PREFIX   ?= /usr/local
 JOBS     ?= $(shell nproc)
 CMAKE_FLAGS ?=
@@ -41,8 +42,13 @@ build: configure
 run: build
 	./$(BUILD)/vireta
 
+# The unit tests once more, built with AddressSanitizer and
+# UndefinedBehaviorSanitizer in a folder of their own.
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)
+	cmake -S . -B $(ASAN_BUILD) -DVIRETA_SANITIZE=ON -DVIRETA_BENCH=OFF $(CMAKE_FLAGS)
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	ctest --test-dir $(ASAN_BUILD) --output-on-failure --no-tests=error -j $(JOBS)
 
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b; done
