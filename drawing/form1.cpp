@@ -99,9 +99,7 @@ void Form1::Form_Load() {
     for (int i = 1; i <= 4; ++i) Text1(i).PasteFilter = [](const QString& text) { return FillKeysFrom(text); };
 }
 
-void Form1::Command1_MouseDown(Int16, Int16, Single, Single) {
-    DrawBevel(Command1, Design.bordercolorlight, Design.bordercolordark, ButtonCaption, 1);
-}
+void Form1::Command1_MouseDown(Int16, Int16, Single, Single) { DrawBevel(Command1, BevelLook::Pressed, ButtonCaption); }
 
 void Form1::Command1_MouseUp(Int16, Int16, Single, Single) {
     try {
@@ -113,7 +111,7 @@ void Form1::Command1_MouseUp(Int16, Int16, Single, Single) {
         // A key that does not check out leaves the window in key entry; the
         // raised button says so well enough.
     }
-    DrawBevel(Command1, Design.bordercolordark, Design.bordercolorlight, ButtonCaption, 0);
+    DrawBevel(Command1, BevelLook::Raised, ButtonCaption);
 }
 
 void Form1::Timer1_Timer() {
@@ -149,7 +147,7 @@ void StartDrawing() {
     KeySet.Key3 = forms::CInt(f.Text1(3).Text());
     KeySet.Key4 = forms::CInt(f.Text1(4).Text());
     if (KeySet.Key1 < 1 || KeySet.Key2 < 1 || KeySet.Key3 < 0 || KeySet.Key4 < 0) forms::Raise(forms::ErrInvalidCall);
-    DrawBevel(f.Picture1, Design.bordercolorlight, Design.bordercolordark, QString(), 0);
+    DrawBevel(f.Picture1, BevelLook::Sunken);
     f.Timer1.setEnabled(true);
     ButtonCaption = kStop;
     f.LFKey.setCaption(QStringLiteral("Key1 : ") + forms::CStr(KeySet.Key1) + QStringLiteral(" Key2 : ") +
