@@ -201,7 +201,7 @@ bool Control::Visible() const { return !widget_->isHidden(); }
 void Control::setVisible(bool visible) { widget_->setVisible(visible); }
 void Control::SetFocus() {
     if (!widget_->isVisible() || !widget_->isEnabled()) {
-        if (widget_->window()->isVisible()) Raise(5, QStringLiteral("Invalid procedure call or argument"));
+        if (widget_->window()->isVisible()) Raise(ErrInvalidCall, QStringLiteral("Invalid procedure call or argument"));
     }
     widget_->setFocus(Qt::OtherFocusReason);
 }

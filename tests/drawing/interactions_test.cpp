@@ -142,6 +142,11 @@ TEST_F(InteractionsTest, ClipboardThatCannotBeOpenedEndsTheClickQuietly) {
     click(form1().LFKey, 20, 5);
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(endCalls, 0);
+    // The click's handler has no guard: the error ends it, and no more.
+    EXPECT_EQ(
+        escapedErrors,
+        (std::vector<forms::testing::EscapedError>{{forms::ErrClipboard, QStringLiteral("Can't open Clipboard")}}));
+    escapedErrors.clear();
     // The window goes on working.
     forms::testing::seams().clipboardFails = nullptr;
     click(form1().LFKey, 20, 5);

@@ -8,7 +8,7 @@
 
 #include "app/forms/types.h"
 #include "tests/support/ordinary_user.h"
-#include "tests/support/qt_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

@@ -353,6 +353,10 @@ TEST_F(SettingsRoundTrip, FailedWriteAtCloseKeepsTheOldFileWhole) {
     forms::testing::fileFaults().write = forms::ErrDiskFull;
     form1().Unload();
     EXPECT_FALSE(form1().isLoaded());
+    // Saving has no guard: the error ends the Unload handler, and no more.
+    ASSERT_EQ(escapedErrors.size(), 1u);
+    EXPECT_EQ(escapedErrors[0].number, forms::ErrDiskFull);
+    escapedErrors.clear();
     EXPECT_EQ(settingsFile(), old);
     EXPECT_EQ(dir.entries(), (QStringList{QStringLiteral("red.txt"), QStringLiteral("settings.ini")}));
     EXPECT_EQ(endCalls, 0);

@@ -12,7 +12,7 @@
 #include "storage/settings_location.h"
 #include "storage/textlines.h"
 #include "tests/support/ordinary_user.h"
-#include "tests/support/qt_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "app/forms/textfile.h"
 #include "app/forms/types.h"
-#include "tests/support/qt_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
