@@ -35,4 +35,18 @@ function(vireta_add_libraries version)
   add_library(vireta_app STATIC ${VIRETA_APP_SOURCES})
   target_link_libraries(vireta_app PUBLIC vireta_forms)
   target_compile_definitions(vireta_app PUBLIC VIRETA_VERSION="${version}")
+
+  # The include path keeps <QWidget> out of vireta_app; this keeps out the
+  # form that names the module, <QtWidgets/QWidget>.
+  set(above ${VIRETA_APP_SOURCES} ${VIRETA_MAIN_SOURCE})
+  set(list_file ${CMAKE_CURRENT_BINARY_DIR}/vireta_app_sources.txt)
+  list(JOIN above "\n" lines)
+  file(WRITE ${list_file} "${lines}\n")
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/vireta_layers.stamp)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -DLIST=${list_file} -DSTAMP=${stamp} -P ${VIRETA_ROOT}/cmake/check_layers.cmake
+    DEPENDS ${above} ${VIRETA_ROOT}/cmake/check_layers.cmake
+    COMMENT "Checking that nothing above app/forms/ includes a Qt GUI header")
+  add_custom_target(vireta_layers DEPENDS ${stamp})
+  add_dependencies(vireta_app vireta_layers)
 endfunction()
