@@ -7,6 +7,7 @@
 # recompiles nothing of the program, only what the other one adds.
 
 BUILD    ?= build
+ASAN_BUILD ?= build-asan
 PREFIX   ?= /usr/local
 JOBS     ?= $(shell nproc)
 CMAKE_FLAGS ?=
@@ -80,8 +81,13 @@ test-build: test-configure
 run: build
 	./$(BUILD)/vireta
 
+# The unit tests once more, built with AddressSanitizer and
+# UndefinedBehaviorSanitizer in a folder of their own.
 test: test-build
 	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)
+	cmake -S . -B $(ASAN_BUILD) -DVIRETA_SANITIZE=ON -DVIRETA_BENCH=OFF $(CMAKE_FLAGS)
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	ctest --test-dir $(ASAN_BUILD) --output-on-failure --no-tests=error -j $(JOBS)
 
 bench: test-build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b; done

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
+
+#include <array>
 
 #include "app/forms/types.h"
 #include "app/forms/watched.h"
@@ -24,6 +27,25 @@ struct DesignColours {
 
     friend bool operator==(const DesignColours&, const DesignColours&) = default;
 };
+
+// Each colour of a design by its key in a design file. (The colour
+// editor's menu names the same nine colours by captions of its own, in the
+// menu's order: design/form2_editor.cpp.)
+struct DesignColourKey {
+    QStringView key;
+    forms::Long DesignColours::*field;
+};
+inline constexpr std::array<DesignColourKey, 9> DesignColourKeys = {{
+    {u"bordercolorlight", &DesignColours::bordercolorlight},
+    {u"bordercolordark", &DesignColours::bordercolordark},
+    {u"backcolor", &DesignColours::backcolor},
+    {u"drawcolor", &DesignColours::drawcolor},
+    {u"ppfontcolor", &DesignColours::ppfontcolor},
+    {u"ppselcolor", &DesignColours::ppselcolor},
+    {u"ppselfontcolor", &DesignColours::ppselfontcolor},
+    {u"pptitlebackcolor", &DesignColours::pptitlebackcolor},
+    {u"pptitlefontcolor", &DesignColours::pptitlefontcolor},
+}};
 
 // Watched: a drawing whose timer sleeps over a finished figure wakes up
 // whenever anyone reads or writes a key.

@@ -9,10 +9,7 @@
 // every line and is shown once, for a short file, to see what is saved. The
 // loaders' cost per line is counted beyond what a file of the header alone
 // costs (reading, the design's repaint), so that a fixed cost does not pass
-// for a cost per line. After the table the costs per line and their ratios
-// are printed.
-
-#include <benchmark/benchmark.h>
+// for a cost per line. Prints the costs per line and their ratios.
 
 #include <QApplication>
 #include <QFile>
@@ -20,11 +17,8 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
-#include <map>
-#include <string>
-
-#include <unistd.h>
 
 #include "app/forms/runtime.h"
 #include "app/module1.h"
@@ -35,53 +29,70 @@
 
 namespace {
 
+// Microseconds one call of f takes: the best of five rounds, each of as many
+// calls as fill a tenth of a second (at least one), so that a short call is
+// not lost in the clock's resolution and a noisy neighbour shows less.
+template <class F>
+double microsPerCall(F&& f) {
+    using Clock = std::chrono::steady_clock;
+    f();  // warm: caches, the first allocation of every buffer
+    int calls = 1;
+    for (auto t0 = Clock::now(); Clock::now() - t0 < std::chrono::milliseconds(100); ++calls) f();
+    double best = 1e300;
+    for (int round = 0; round < 5; ++round) {
+        const auto t0 = Clock::now();
+        for (int i = 0; i < calls; ++i) f();
+        best = std::min(best, std::chrono::duration<double, std::micro>(Clock::now() - t0).count() / calls);
+    }
+    return best;
+}
+
+// What the compiler must not drop as unused.
+volatile qsizetype sink = 0;
+
 // A design file of the given number of lines: the header, then the nine
 // keys over and over with changing colour codes.
 QString designText(int lines) {
-    static const char* const keys[] = {"bordercolorlight", "bordercolordark",  "backcolor",
-                                       "drawcolor",        "ppfontcolor",      "ppselcolor",
-                                       "ppselfontcolor",   "pptitlebackcolor", "pptitlefontcolor"};
     const QString hex = QStringLiteral("0123456789ABCDEF");
     QString text = QStringLiteral("[vireta design file]");
     for (int i = 1; i < lines; ++i) {
         text += LineSeparator();
-        text += QString::fromLatin1(keys[i % 9]) + u'=' + hex[i % 16] + hex[(i / 16) % 16] + hex[(i / 256) % 16];
+        text += DesignColourKeys[size_t(i % 9)].key.toString() + u'=' + hex[i % 16] + hex[(i / 16) % 16] +
+                hex[(i / 256) % 16];
     }
     return text;
 }
 
-void BM_OnePass(benchmark::State& state) {
-    const QString text = designText(int(state.range(0)));
-    for (auto _ : state) {
-        const FieldList lines = SplitLines(text);
-        qsizetype seen = lines.field(1).size();
-        const int count = lines.count();
+// The text taken apart the loaders' way: the lines once, then each line's
+// key and value.
+double onePass(int lines) {
+    const QString text = designText(lines);
+    return microsPerCall([&] {
+        const FieldList fields = SplitLines(text);
+        qsizetype seen = fields.field(1).size();
+        const int count = fields.count();
         for (int i = 2; i <= count; ++i) {
-            const KeyValue kv = SplitKeyValue(lines.field(i));
+            const KeyValue kv = SplitKeyValue(fields.field(i));
             seen += kv.value.size() + kv.key.size();
         }
-        benchmark::DoNotOptimize(seen);
-    }
-    state.counters["lines"] = double(state.range(0));
+        sink = seen;
+    });
 }
 
-void BM_GetField(benchmark::State& state) {
-    const QString text = designText(int(state.range(0)));
+// The same by GetField, which looks for every line from the start again.
+double byGetField(int lines) {
+    const QString text = designText(lines);
     const QString equals = QStringLiteral("=");
-    for (auto _ : state) {
+    return microsPerCall([&] {
         qsizetype seen = GetField(text, LineSeparator(), 1).size();
         const int count = CountLines(text);
         for (int i = 2; i <= count; ++i) {
             const QString line = GetField(text, LineSeparator(), i);
             seen += GetField(line, equals, 2).size() + GetField(line, equals, 1).size();
         }
-        benchmark::DoNotOptimize(seen);
-    }
-    state.counters["lines"] = double(state.range(0));
+        sink = seen;
+    });
 }
-
-BENCHMARK(BM_OnePass)->Arg(1000)->Arg(30000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_GetField)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 // The program's folder for the loaders: settings.ini and the design file.
 QTemporaryDir& folder() {
@@ -94,50 +105,28 @@ void writeFile(const QString& path, const QString& text) {
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write((text + LineSeparator()).toUtf8());
 }
 
-void BM_LoadDesign(benchmark::State& state) {
+double loadDesign(int lines) {
     const QString path = folder().filePath(QStringLiteral("design.txt"));
-    writeFile(path, designText(int(state.range(0))));
-    for (auto _ : state) {
+    writeFile(path, designText(lines));
+    const double micros = microsPerCall([&] {
         DesignPath = path;
         LoadDesign(path);
-    }
-    if (DesignPath != path) state.SkipWithError("the design did not load");
-    state.counters["lines"] = double(state.range(0));
+    });
+    if (DesignPath != path) std::printf("unexpected: the design of %d lines did not load\n", lines);
+    return micros;
 }
 
-void BM_LoadSettings(benchmark::State& state) {
+double loadSettings(int lines) {
     QString text = QStringLiteral("[vireta settings file]");
-    for (int i = 1; i < state.range(0); ++i) text += LineSeparator() + QStringLiteral("top=750");
+    for (int i = 1; i < lines; ++i) text += LineSeparator() + QStringLiteral("top=750");
     writeFile(SettingsPath(), text);
-    for (auto _ : state) {
+    return microsPerCall([] {
         DesignPath.clear();
         LoadSettings();
-    }
-    state.counters["lines"] = double(state.range(0));
+    });
 }
 
-BENCHMARK(BM_LoadDesign)->Arg(1)->Arg(1000)->Arg(30000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_LoadSettings)->Arg(1)->Arg(1000)->Arg(30000)->Unit(benchmark::kMicrosecond);
-
-// The console table as usual, and the nanoseconds per line of every run.
-class PerLineReporter : public benchmark::ConsoleReporter {
-public:
-    // Colours only on a terminal, so that a saved run reads as plain text.
-    PerLineReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
-            const auto lines = run.counters.find("lines");
-            if (lines == run.counters.end()) continue;
-            const double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-            perLine[run.benchmark_name()] = seconds * 1e9 / lines->second.value;
-            total[run.benchmark_name()] = seconds * 1e9;
-        }
-    }
-    std::map<std::string, double> perLine;
-    std::map<std::string, double> total;  // nanoseconds per run
-};
+const char* verdict(double ratio) { return ratio <= 2.0 ? "within 2" : "MORE THAN 2"; }
 
 }  // namespace
 
@@ -154,45 +143,30 @@ int main(int argc, char** argv) {
     seams.messageBox = [&](const forms::testing::MessageRecord&) { ++messages; };
     Main();
 
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    PerLineReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    // Nanoseconds per line.
+    const double small = onePass(1000) * 1e3 / 1000;
+    const double large = onePass(30000) * 1e3 / 30000;
+    const double quadratic = byGetField(1000) * 1e3 / 1000;
+    const double ratio = std::max(small, large) / std::min(small, large);
+    std::printf("one pass:  %.1f ns per line at 1000 lines, %.1f ns per line at 30000 lines; ratio %.2f (%s)\n", small,
+                large, ratio, verdict(ratio));
+    std::printf("GetField:  %.1f ns per line at 1000 lines, %.0f times the one-pass way\n", quadratic,
+                quadratic / small);
 
-    const auto& cost = reporter.perLine;
-    const auto find = [&](const char* name) {
-        const auto it = cost.find(name);
-        return it == cost.end() ? -1.0 : it->second;
-    };
-    const double small = find("BM_OnePass/1000");
-    const double large = find("BM_OnePass/30000");
-    const double quadratic = find("BM_GetField/1000");
-    if (small > 0 && large > 0) {
-        const double ratio = std::max(small, large) / std::min(small, large);
-        std::printf("\none pass:  %.1f ns per line at 1000 lines, %.1f ns per line at 30000 lines; ratio %.2f (%s)\n",
-                    small, large, ratio, ratio <= 2.0 ? "within 2" : "MORE THAN 2");
-    }
-    if (quadratic > 0) {
-        std::printf("GetField:  %.1f ns per line at 1000 lines", quadratic);
-        if (small > 0) std::printf(", %.0f times the one-pass way", quadratic / small);
-        std::printf("\n");
-    }
     // A loader's cost per line beyond its fixed cost, from the run of a
     // header-only file.
-    for (const char* loader : {"BM_LoadDesign", "BM_LoadSettings"}) {
-        const auto run = [&](int lines) {
-            const auto it = reporter.total.find(std::string(loader) + "/" + std::to_string(lines));
-            return it == reporter.total.end() ? -1.0 : it->second;
-        };
-        const double fixed = run(1), short_ = run(1000), long_ = run(30000);
-        if (fixed < 0 || short_ < 0 || long_ < 0) continue;
-        const double a = (short_ - fixed) / 999, b = (long_ - fixed) / 29999;
-        const double ratio = std::max(a, b) / std::min(a, b);
+    const struct {
+        const char* name;
+        double (*run)(int lines);
+    } loaders[] = {{"LoadDesign", loadDesign}, {"LoadSettings", loadSettings}};
+    for (const auto& loader : loaders) {
+        const double fixed = loader.run(1), short_ = loader.run(1000), long_ = loader.run(30000);
+        const double a = (short_ - fixed) * 1e3 / 999, b = (long_ - fixed) * 1e3 / 29999;
+        const double r = std::max(a, b) / std::min(a, b);
         std::printf(
-            "%-16s %.0f ns per line at 1000 lines, %.0f ns per line at 30000 lines, beyond %.0f us for "
-            "the header alone; ratio %.2f (%s)\n",
-            loader + 3, a, b, fixed / 1000, ratio, ratio <= 2.0 ? "within 2" : "MORE THAN 2");
+            "%-13s %.0f ns per line at 1000 lines, %.0f ns per line at 30000 lines, beyond %.0f us for the header "
+            "alone; ratio %.2f (%s)\n",
+            loader.name, a, b, fixed, r, verdict(r));
     }
     if (messages != 0) std::printf("unexpected: %d message boxes\n", messages);
     DestroyWindows();

@@ -22,8 +22,8 @@ void ApplyDesign() {
         f1.Text1(i).setForeColor(Design.drawcolor);
     }
     f1.LFKey.setForeColor(Design.drawcolor);
-    DrawBevel(f1.Picture1, Design.bordercolorlight, Design.bordercolordark, QString(), 0);
-    DrawBevel(f1.Command1, Design.bordercolordark, Design.bordercolorlight, ButtonCaption, 0);
+    DrawBevel(f1.Picture1, BevelLook::Sunken);
+    DrawBevel(f1.Command1, BevelLook::Raised, ButtonCaption);
     TintIcon();
 
     Form2& f2 = form2();
@@ -31,9 +31,9 @@ void ApplyDesign() {
     f2.Picture1.setBackColor(Design.backcolor);
     f2.Picture2.setBackColor(Design.backcolor);
     f2.Picture3.setBackColor(Design.backcolor);
-    DrawBevel(f2.Picture1, Design.bordercolorlight, Design.bordercolordark, QString(), 0);
-    DrawBevel(f2.Picture2, Design.bordercolorlight, Design.bordercolordark, QString(), 0);
-    DrawBevel(f2.Picture3, Design.bordercolorlight, Design.bordercolordark, QString(), 0);
+    DrawBevel(f2.Picture1, BevelLook::Sunken);
+    DrawBevel(f2.Picture2, BevelLook::Sunken);
+    DrawBevel(f2.Picture3, BevelLook::Sunken);
     DrawColorPalette(0);
 
     Form3& f3 = form3();
@@ -59,26 +59,6 @@ void TintIcon() {
                 icon.PSet(x, y, Design.drawcolor);
             else
                 icon.PSet(x, y, Design.backcolor);
-        }
-    }
-}
-
-void DrawColorPalette(forms::Int16 blue) {
-    forms::PictureBox& palette = form2().Picture1;
-    form2().PaletteBlue = std::clamp(int(blue), 0, 255);
-    forms::Int16 x = 3, y = 3, red = 0, green = 0;
-    for (;;) {
-        palette.LineBox(x, y, x + 8, y + 8, forms::RGB(red, green, blue), true);
-        x += 9;
-        if (double(x) / 9 > 9) {
-            x = 3;
-            y += 9;
-        }
-        red += 32;
-        if (red > 256) {
-            red = 0;
-            green += 32;
-            if (green > 256) break;
         }
     }
 }

@@ -13,4 +13,5 @@ void ApplyDesign();
 void TintIcon();
 
 // The colour editor's 9 by 9 grid at one blue level (clamped to 0..255).
+// Defined with the rest of the editor, in design/form2_editor.cpp.
 void DrawColorPalette(forms::Int16 blue);

@@ -30,6 +30,22 @@ void DrawBevel(forms::PictureBox& surface, forms::Long bottomRight, forms::Long 
     surface.Line(w - 1, 0, w - 1, h, bottomRight);
 }
 
+void DrawBevel(forms::PictureBox& surface, BevelLook look, const QString& caption) {
+    const forms::Long light = Design.bordercolorlight;
+    const forms::Long dark = Design.bordercolordark;
+    switch (look) {
+        case BevelLook::Sunken:
+            DrawBevel(surface, light, dark, caption, 0);
+            break;
+        case BevelLook::Raised:
+            DrawBevel(surface, dark, light, caption, 0);
+            break;
+        case BevelLook::Pressed:
+            DrawBevel(surface, light, dark, caption, 1);
+            break;
+    }
+}
+
 void DrawPopupSeparator(forms::Int16 y) {
     Form3& popup = form3();
     const forms::Single r = popup.PpTitle.Width();

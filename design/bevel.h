@@ -10,9 +10,23 @@ namespace forms {
 class PictureBox;
 }
 
-// Clears the surface, prints an optional caption centred (moved by offset
-// pixels right and down), then frames it: bottomRight paints the bottom and
-// right edges, topLeft the top and left ones.
+// The three looks of the program's framed surfaces, in the design's two
+// border colours:
+//   Sunken   light bottom and right, dark top and left: the canvas, the
+//            editor's palette, slider and swatch
+//   Raised   dark bottom and right, light top and left: the Start/Stop
+//            button at rest
+//   Pressed  the sunken colours, the caption one pixel right and down: the
+//            button while it is held
+enum class BevelLook { Sunken, Raised, Pressed };
+
+// Paints the surface in that look, with an optional caption centred.
+void DrawBevel(forms::PictureBox& surface, BevelLook look, const QString& caption = QString());
+
+// What each look is made of: clears the surface, prints an optional caption
+// centred (moved by offset pixels right and down), then frames it:
+// bottomRight paints the bottom and right edges, topLeft the top and left
+// ones.
 void DrawBevel(forms::PictureBox& surface, forms::Long bottomRight, forms::Long topLeft, const QString& caption,
                forms::Int16 offset);
 

@@ -8,6 +8,7 @@
 #include "app/forms/accessible.h"
 #include "app/forms/runtime.h"
 #include "app/module1.h"
+#include "app/windows.h"
 #include "design/apply_design.h"
 #include "design/bevel.h"
 
@@ -149,7 +150,7 @@ void Form2::Picture1_MouseMove(Int16 button, Int16, Single x, Single y) {
     if (colour < 0) return;
     if (colour == Picture3.BackColor()) return;
     Picture3.setBackColor(colour);
-    DrawBevel(Picture3, Design.bordercolorlight, Design.bordercolordark, QString(), 0);
+    DrawBevel(Picture3, BevelLook::Sunken);
 }
 
 void Form2::Picture1_LostFocus() { PaletteDeactivated = true; }
@@ -192,6 +193,26 @@ void Form2::MReColor_Click(Int16 index) {
 }
 
 void Form2::MDrGS_Click() { DrawGrayPalette(); }
+
+void DrawColorPalette(forms::Int16 blue) {
+    forms::PictureBox& palette = form2().Picture1;
+    form2().PaletteBlue = std::clamp(int(blue), 0, 255);
+    forms::Int16 x = 3, y = 3, red = 0, green = 0;
+    for (;;) {
+        palette.LineBox(x, y, x + 8, y + 8, forms::RGB(red, green, blue), true);
+        x += 9;
+        if (double(x) / 9 > 9) {
+            x = 3;
+            y += 9;
+        }
+        red += 32;
+        if (red > 256) {
+            red = 0;
+            green += 32;
+            if (green > 256) break;
+        }
+    }
+}
 
 void Form2::DrawGrayPalette() {
     PaletteBlue = -1;

@@ -1,4 +1,6 @@
-// Starting and stopping the rosette.
+// Starting and stopping the rosette: the main window's Start/Stop button
+// and the popup's commands both do it. Defined in drawing/form1.cpp, beside
+// the timer's tick they switch.
 #pragma once
 
 // Reads and checks the four keys, clears the canvas, starts the timer and

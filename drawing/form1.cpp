@@ -15,7 +15,8 @@ using forms::Single;
 
 namespace {
 // The window's own texts.
-const QString kVersion = QStringLiteral("1.20");
+// The project's version (CMakeLists.txt), as the caption shows it.
+const QString kVersion = QStringLiteral(VIRETA_VERSION);
 const QString kStart = QStringLiteral("Start");
 const QString kStop = QStringLiteral("Stop");
 const QString kInitialSummary = QStringLiteral("Key1 : 0   Key2 : 0   Key3 : 0   Key4 : 0");
@@ -150,9 +151,7 @@ void Form1::Form_Load() {
     for (int i = 1; i <= 4; ++i) Text1(i).PasteFilter = [](const QString& text) { return FillKeysFrom(text); };
 }
 
-void Form1::Command1_MouseDown(Int16, Int16, Single, Single) {
-    DrawBevel(Command1, Design.bordercolorlight, Design.bordercolordark, ButtonCaption, 1);
-}
+void Form1::Command1_MouseDown(Int16, Int16, Single, Single) { DrawBevel(Command1, BevelLook::Pressed, ButtonCaption); }
 
 void Form1::Command1_MouseUp(Int16, Int16, Single, Single) {
     try {
@@ -164,7 +163,7 @@ void Form1::Command1_MouseUp(Int16, Int16, Single, Single) {
         // A key that does not check out leaves the window in key entry; the
         // raised button says so well enough.
     }
-    DrawBevel(Command1, Design.bordercolordark, Design.bordercolorlight, ButtonCaption, 0);
+    DrawBevel(Command1, BevelLook::Raised, ButtonCaption);
 }
 
 namespace {
@@ -275,7 +274,7 @@ void StartDrawing() {
     KeySet.Key3 = forms::CInt(f.Text1(3).Text());
     KeySet.Key4 = forms::CInt(f.Text1(4).Text());
     if (KeySet.Key1 < 1 || KeySet.Key2 < 1 || KeySet.Key3 < 0 || KeySet.Key4 < 0) forms::Raise(forms::ErrInvalidCall);
-    DrawBevel(f.Picture1, Design.bordercolorlight, Design.bordercolordark, QString(), 0);
+    DrawBevel(f.Picture1, BevelLook::Sunken);
     f.Timer1.setEnabled(true);
     ButtonCaption = kStop;
     f.LFKey.setCaption(QStringLiteral("Key1 : ") + forms::CStr(KeySet.Key1) + QStringLiteral(" Key2 : ") +

@@ -67,6 +67,6 @@ public:
     void Picture2_Click();
     void Picture1_GotFocus();
     void Form_Unload();
-    // popup/form1_popup.cpp: the canvas's right-button release opens the popup
+    // The canvas's right-button release opens the popup.
     void Picture1_MouseUp(forms::Int16 button, forms::Int16 shift, forms::Single x, forms::Single y);
 };

@@ -34,8 +34,8 @@ void Form1::Form_Resize() {
             LaidOut = true;
             setVisible(true);
         }
-        DrawBevel(Picture1, Design.bordercolorlight, Design.bordercolordark, QString(), 0);
-        DrawBevel(Command1, Design.bordercolordark, Design.bordercolorlight, ButtonCaption, 0);
+        DrawBevel(Picture1, BevelLook::Sunken);
+        DrawBevel(Command1, BevelLook::Raised, ButtonCaption);
     } catch (const forms::RuntimeError&) {
         // A size the platform refuses (a minimised window has no client
         // area) ends the pass here; the next full pass repairs everything.

@@ -13,12 +13,12 @@ const QString kCopied = QStringLiteral("Vireta をｺﾋﾟｰしました。");
 
 void ClearCanvas() {
     Form1& f = form1();
-    DrawBevel(f.Picture1, Design.bordercolorlight, Design.bordercolordark, QString(), 0);
+    DrawBevel(f.Picture1, BevelLook::Sunken);
 }
 
 void RepaintStartStop() {
     Form1& f = form1();
-    DrawBevel(f.Command1, Design.bordercolordark, Design.bordercolorlight, ButtonCaption, 0);
+    DrawBevel(f.Command1, BevelLook::Raised, ButtonCaption);
 }
 
 void PutCanvasOnClipboard() {

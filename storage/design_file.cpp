@@ -22,24 +22,8 @@ void LoadDesign(const QString& path) {
         for (int i = 2; i <= count; ++i) {
             const KeyValue kv = SplitKeyValue(lines.field(i));
             forms::Long* field = nullptr;
-            if (kv.key == QStringLiteral("bordercolorlight"))
-                field = &Design.bordercolorlight;
-            else if (kv.key == QStringLiteral("bordercolordark"))
-                field = &Design.bordercolordark;
-            else if (kv.key == QStringLiteral("backcolor"))
-                field = &Design.backcolor;
-            else if (kv.key == QStringLiteral("drawcolor"))
-                field = &Design.drawcolor;
-            else if (kv.key == QStringLiteral("ppfontcolor"))
-                field = &Design.ppfontcolor;
-            else if (kv.key == QStringLiteral("ppselcolor"))
-                field = &Design.ppselcolor;
-            else if (kv.key == QStringLiteral("ppselfontcolor"))
-                field = &Design.ppselfontcolor;
-            else if (kv.key == QStringLiteral("pptitlebackcolor"))
-                field = &Design.pptitlebackcolor;
-            else if (kv.key == QStringLiteral("pptitlefontcolor"))
-                field = &Design.pptitlefontcolor;
+            for (const DesignColourKey& colour : DesignColourKeys)
+                if (kv.key == colour.key) field = &(Design.*colour.field);
             if (field && kv.assigned) *field = ParseColorCode(kv.value);
         }
         ApplyDesign();

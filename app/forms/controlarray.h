@@ -21,20 +21,18 @@ public:
 
     T& operator()(int index) const {
         auto it = elements_.find(index);
-        if (it == elements_.end()) Raise(340, QStringLiteral("Control array element does not exist"));
+        if (it == elements_.end()) Raise(ErrNoSuchArrayElement, QStringLiteral("Control array element does not exist"));
         return *it->second;
     }
 
     void Load(int index) {
-        if (elements_.count(index)) Raise(360, QStringLiteral("Object already loaded"));
+        if (elements_.count(index)) Raise(ErrAlreadyLoaded, QStringLiteral("Object already loaded"));
         T& element = add(index);
         element.copyFrom(*elements_.at(first_));
         element.setVisible(false);
     }
 
     bool exists(int index) const { return elements_.count(index) != 0; }
-    int LBound() const { return elements_.begin()->first; }
-    int UBound() const { return elements_.rbegin()->first; }
 
     IndexedMouseEvent MouseDown;
     IndexedMouseEvent MouseUp;

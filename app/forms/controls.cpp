@@ -7,7 +7,6 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QUrl>
 
@@ -18,27 +17,6 @@
 
 namespace forms {
 namespace detail {
-
-int buttonValue(Qt::MouseButton b) {
-    switch (b) {
-        case Qt::LeftButton:
-            return 1;
-        case Qt::RightButton:
-            return 2;
-        case Qt::MiddleButton:
-            return 4;
-        default:
-            return 0;
-    }
-}
-
-int buttonsValue(Qt::MouseButtons b) {
-    return (b & Qt::LeftButton ? 1 : 0) | (b & Qt::RightButton ? 2 : 0) | (b & Qt::MiddleButton ? 4 : 0);
-}
-
-int shiftValue(Qt::KeyboardModifiers m) {
-    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
-}
 
 QFont defaultFont() {
     QFont f(QStringLiteral("IPAPGothic"));
@@ -56,42 +34,8 @@ EventBridge::EventBridge(QWidget* widget, Control* control) : QObject(widget), c
 }
 
 bool EventBridge::eventFilter(QObject*, QEvent* event) {
+    if (mouse_.translate(static_cast<QWidget*>(parent()), event, mouseEventsOf(*control_))) return false;
     switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick: {
-            auto* e = static_cast<QMouseEvent*>(event);
-            int b = buttonValue(e->button());
-            if (b == 0) break;
-            NotePress(static_cast<QWidget*>(parent()));
-            if (b == 1) leftPressed_ = true;
-            control_->MouseDown.raise(b, shiftValue(e->modifiers()), Single(e->position().x()),
-                                      Single(e->position().y()));
-            break;
-        }
-        case QEvent::MouseButtonRelease: {
-            auto* e = static_cast<QMouseEvent*>(event);
-            int b = buttonValue(e->button());
-            if (b == 0) break;
-            NoteRelease(e->buttons());
-            if (EndingPressOnHide()) {
-                leftPressed_ = false;
-                break;
-            }
-            control_->MouseUp.raise(b, shiftValue(e->modifiers()), Single(e->position().x()),
-                                    Single(e->position().y()));
-            if (b == 1 && leftPressed_) {
-                leftPressed_ = false;
-                QWidget* w = control_->widget();
-                if (w && w->rect().contains(e->position().toPoint())) control_->Click.raise();
-            }
-            break;
-        }
-        case QEvent::MouseMove: {
-            auto* e = static_cast<QMouseEvent*>(event);
-            control_->MouseMove.raise(buttonsValue(e->buttons()), shiftValue(e->modifiers()), Single(e->position().x()),
-                                      Single(e->position().y()));
-            break;
-        }
         case QEvent::FocusIn:
             control_->GotFocus.raise();
             break;
@@ -256,7 +200,7 @@ bool Control::Visible() const { return !widget_->isHidden(); }
 void Control::setVisible(bool visible) { widget_->setVisible(visible); }
 void Control::SetFocus() {
     if (!widget_->isVisible() || !widget_->isEnabled()) {
-        if (widget_->window()->isVisible()) Raise(5, QStringLiteral("Invalid procedure call or argument"));
+        if (widget_->window()->isVisible()) Raise(ErrInvalidCall, QStringLiteral("Invalid procedure call or argument"));
     }
     widget_->setFocus(Qt::OtherFocusReason);
 }

@@ -69,7 +69,10 @@ protected:
 
 private:
     Window& parent_;
-    QWidget* widget_;  // owned by the parent's Qt widget tree
+    // Owned: the destructor deletes it. It is also a child of the window's
+    // widget, which would delete it first if the control outlived its
+    // window; a window's controls are members of its class, so none does.
+    QWidget* widget_;
 };
 
 class Label : public Control {

@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "app/forms/controls.h"
+#include "app/forms/mouse.h"
 #include "app/forms/picture.h"
 #include "app/forms/types.h"
 
@@ -67,7 +68,7 @@ private:
     bool queued_ = false;
 };
 
-// Mouse, focus and click translation from Qt to a control's events.
+// Mouse and focus events from Qt to a control's events.
 class EventBridge : public QObject {
 public:
     EventBridge(QWidget* widget, Control* control);
@@ -75,26 +76,8 @@ public:
 
 private:
     Control* control_;
-    bool leftPressed_ = false;
+    MouseTranslator mouse_;
 };
-
-// Qt gives the release of a press, and every mouse event until then, to
-// the widget that took the press. A window hidden while a button is held in
-// it never gets that release: the X server ends the press's grab when the
-// window goes, and a window given up takes its queued events with it; the
-// release of a quick click can be lost that way too. Qt would then give the
-// next click anywhere in the program to the hidden widget. So the runtime
-// notes where each press went and, when that window is hidden, ends the
-// press for Qt itself; the program's handlers hear nothing of it.
-void NotePress(QWidget* widget);
-void NoteRelease(Qt::MouseButtons stillHeld);
-void EndPressOnHide(QWidget* window);
-// True while that release is delivered: the program's events keep quiet.
-bool EndingPressOnHide();
-
-int buttonValue(Qt::MouseButton b);
-int buttonsValue(Qt::MouseButtons b);
-int shiftValue(Qt::KeyboardModifiers m);
 
 class FormWidget : public QWidget {
 public:
@@ -118,7 +101,7 @@ protected:
 
 private:
     Window* window_ = nullptr;
-    bool leftPressed_ = false;
+    MouseTranslator mouse_;
 };
 
 class LabelWidget : public QWidget {

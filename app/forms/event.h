@@ -13,10 +13,13 @@ namespace forms {
 struct EndSignal {};
 
 namespace detail {
+// Called from inside the dispatch's catch: tells a test's seam what escaped
+// (testing::Seams::escapedError).
 void noteEscapedError() noexcept;
 }  // namespace detail
 
-// Runs f as an event handler would run: errors it lets escape are dropped.
+// Runs f as an event handler would run: errors it lets escape are dropped,
+// and noted for a test.
 // EndSignal stops here too: an exception must never travel through Qt's
 // event delivery, even from an event raised inside another handler.
 template <class F>

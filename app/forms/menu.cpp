@@ -2,13 +2,7 @@
 
 namespace forms {
 
-Menu::Menu(Window& window, const QString& caption) : window_(window), caption_(caption) {}
-
-QStringList Menu::captions() const {
-    QStringList out;
-    for (MenuItem* item : items_) out << item->Caption();
-    return out;
-}
+Menu::Menu(Window&, const QString& caption) : caption_(caption) {}
 
 MenuItem::MenuItem(Menu& menu, const QString& caption) : caption_(caption) { menu.items_.push_back(this); }
 
@@ -32,7 +26,8 @@ MenuItemArray::MenuItemArray(Menu& menu, int count) {
 }
 
 MenuItem& MenuItemArray::operator()(int index) const {
-    if (index < 0 || index >= int(items_.size())) Raise(340, QStringLiteral("Control array element does not exist"));
+    if (index < 0 || index >= int(items_.size()))
+        Raise(ErrNoSuchArrayElement, QStringLiteral("Control array element does not exist"));
     return *items_[size_t(index)];
 }
 

@@ -52,18 +52,16 @@ private:
 
 class Menu {
 public:
+    // A menu belongs to the window that shows it with PopupMenu.
     Menu(Window& window, const QString& caption);
     Menu(const Menu&) = delete;
     Menu& operator=(const Menu&) = delete;
 
     QString Caption() const { return caption_; }
-    Window& window() const { return window_; }
     const std::vector<MenuItem*>& items() const { return items_; }
-    QStringList captions() const;
 
 private:
     friend class MenuItem;
-    Window& window_;
     QString caption_;
     std::vector<MenuItem*> items_;
 };

@@ -24,8 +24,23 @@ namespace forms {
 
 namespace detail {
 void noteEscapedError() noexcept {
-    // Nothing to do: an error that no guard took ends the handler, and the
-    // program goes on with the next event.
+    // An error that no guard took ends its handler, and the program goes on
+    // with the next event; only a test hears of it.
+    const auto& hook = testing::seams().escapedError;
+    if (!hook) return;
+    testing::EscapedError what;
+    try {
+        throw;  // called from inside the dispatch's catch: what was caught
+    } catch (const RuntimeError& e) {
+        what = {e.Number(), e.Description()};
+    } catch (const std::exception& e) {
+        what = {0, QString::fromLocal8Bit(e.what())};
+    } catch (...) {
+    }
+    try {
+        hook(what);
+    } catch (...) {
+    }
 }
 }  // namespace detail
 

@@ -85,6 +85,13 @@ struct MessageRecord {
     MsgIcon icon;
     QString title;
 };
+// An error that escaped an event handler: a runtime error's number and
+// description, or 0 and what another exception says of itself.
+struct EscapedError {
+    int number = 0;
+    QString description;
+    friend bool operator==(const EscapedError&, const EscapedError&) = default;
+};
 struct Seams {
     // Instead of showing a message box.
     std::function<void(const MessageRecord&)> messageBox;
@@ -99,6 +106,9 @@ struct Seams {
     std::optional<QString> appPath;
     // The user's configuration folder for the program.
     std::optional<QString> configPath;
+    // Told of every error that escapes an event handler (the program drops
+    // them and goes on).
+    std::function<void(const EscapedError&)> escapedError;
 };
 Seams& seams();
 void resetSeams();

@@ -301,9 +301,4 @@ Picture Drawable::Image() const {
                             std::min(img.height(), std::max(1, t->height()))));
 }
 
-Single Drawable::TextWidth(const QString& text) const {
-    return Single(QFontMetricsF(image_->font).horizontalAdvance(text));
-}
-Single Drawable::TextHeight(const QString&) const { return Single(QFontMetricsF(image_->font).height()); }
-
 }  // namespace forms

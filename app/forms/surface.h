@@ -57,10 +57,6 @@ public:
     // The persistent image as it is now.
     Picture Image() const;
 
-    // Measure text in this surface's font (pixels).
-    Single TextWidth(const QString& text) const;
-    Single TextHeight(const QString& text) const;
-
     detail::SurfaceImage& surfaceImage() const { return *image_; }
 
     // Raised whenever the image is wiped: Cls, a new BackColor, a Picture.

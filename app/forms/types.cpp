@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cfenv>
 #include <cmath>
-#include <limits>
 
 namespace forms {
 
@@ -75,7 +74,7 @@ Int16& Int16::operator*=(Int16 o) { return *this = *this * o; }
 Int16 Int16::operator-() const { return checked(-long(v_)); }
 
 Int16 IntDiv(Int16 a, Int16 b) {
-    if (int(b) == 0) Raise(11, QStringLiteral("Division by zero"));
+    if (int(b) == 0) Raise(ErrDivisionByZero, QStringLiteral("Division by zero"));
     return checked(long(int(a) / int(b)));
 }
 
@@ -92,14 +91,6 @@ double CDbl(const QString& text) {
     double v = 0;
     if (!parseNumber(text, v)) Raise(ErrTypeMismatch, QStringLiteral("Type mismatch"));
     return v;
-}
-
-Long CLng(double value) {
-    if (!std::isfinite(value)) Raise(ErrOverflow, QStringLiteral("Overflow"));
-    double r = nearestEven(value);
-    if (r < double(std::numeric_limits<Long>::min()) || r > double(std::numeric_limits<Long>::max()))
-        Raise(ErrOverflow, QStringLiteral("Overflow"));
-    return Long(r);
 }
 
 QString CStr(double value) {

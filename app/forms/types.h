@@ -14,21 +14,26 @@ namespace forms {
 using Single = float;
 using Long = std::int32_t;  // colours are 0x00BBGGRR held in a signed 32-bit value
 
-// Error numbers the program can meet; the values follow the classic runtime
-// so that a message or a log line means what it always meant.
+// Error numbers the program can meet. The values are the classic runtime's,
+// so that a number a guard or a test looks for means what it always meant.
 enum ErrorNumber : int {
     ErrInvalidCall = 5,  // invalid procedure call or argument
     ErrOverflow = 6,
+    ErrDivisionByZero = 11,
     ErrTypeMismatch = 13,
     ErrFileNotFound = 53,
+    ErrBadFileMode = 54,
     ErrFileAlreadyOpen = 55,
     ErrDiskFull = 61,
-    ErrBadFileMode = 54,
     ErrInputPastEnd = 62,
     ErrPermissionDenied = 70,
     ErrPathAccess = 75,
     ErrPathNotFound = 76,
+    ErrNoSuchArrayElement = 340,  // control array element does not exist
+    ErrAlreadyLoaded = 360,       // object already loaded (a control array's element)
     ErrInvalidProperty = 380,
+    ErrMinimizedOrMaximized = 384,  // a window can't be moved or sized while minimised or maximised
+    ErrInvalidPicture = 481,
     ErrClipboard = 521,  // can't open clipboard
 };
 
@@ -129,8 +134,6 @@ Int16 CInt(double value);
 Int16 CInt(const QString& text);
 // Text to a real number by the same grammar (type mismatch when it is none).
 double CDbl(const QString& text);
-// Nearest 32-bit integer, halves to even; overflow outside its range.
-Long CLng(double value);
 
 // A number as text with no leading blank: whole values as plain digits with
 // a minus sign when negative, others with up to 7 significant digits.

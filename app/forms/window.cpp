@@ -96,60 +96,13 @@ bool FormWidget::event(QEvent* e) {
 }
 
 void FormWidget::mousePressEvent(QMouseEvent* e) {
-    int b = buttonValue(e->button());
-    if (!window_ || b == 0) return;
-    NotePress(this);
-    if (b == 1) leftPressed_ = true;
-    window_->MouseDown.raise(b, shiftValue(e->modifiers()), Single(e->position().x()), Single(e->position().y()));
+    if (window_) mouse_.translate(this, e, mouseEventsOf(*window_));
 }
 void FormWidget::mouseReleaseEvent(QMouseEvent* e) {
-    int b = buttonValue(e->button());
-    if (!window_ || b == 0) return;
-    NoteRelease(e->buttons());
-    if (EndingPressOnHide()) {
-        leftPressed_ = false;
-        return;
-    }
-    window_->MouseUp.raise(b, shiftValue(e->modifiers()), Single(e->position().x()), Single(e->position().y()));
-    if (b == 1 && leftPressed_) {
-        leftPressed_ = false;
-        if (rect().contains(e->position().toPoint())) window_->Click.raise();
-    }
+    if (window_) mouse_.translate(this, e, mouseEventsOf(*window_));
 }
 void FormWidget::mouseMoveEvent(QMouseEvent* e) {
-    if (!window_) return;
-    window_->MouseMove.raise(buttonsValue(e->buttons()), shiftValue(e->modifiers()), Single(e->position().x()),
-                             Single(e->position().y()));
-}
-
-namespace {
-QPointer<QWidget>& pressedWindow() {
-    static QPointer<QWidget> window;
-    return window;
-}
-bool endingPress = false;
-}  // namespace
-
-void NotePress(QWidget* widget) { pressedWindow() = widget->window(); }
-void NoteRelease(Qt::MouseButtons stillHeld) {
-    if (stillHeld == Qt::NoButton) pressedWindow() = nullptr;
-}
-bool EndingPressOnHide() { return endingPress; }
-
-void EndPressOnHide(QWidget* window) {
-    if (!window || pressedWindow() != window) return;
-    pressedWindow() = nullptr;
-    QWindow* handle = window->windowHandle();
-    const Qt::MouseButtons held = QGuiApplication::mouseButtons();
-    if (!handle || held == Qt::NoButton) return;
-    // Outside the window, so that no widget takes it for a click.
-    const QPointF outside(-1, -1);
-    const auto button = Qt::MouseButton(held.toInt() & -held.toInt());
-    QMouseEvent release(QEvent::MouseButtonRelease, outside, outside, handle->mapToGlobal(outside), button,
-                        Qt::NoButton, QGuiApplication::keyboardModifiers());
-    endingPress = true;
-    QCoreApplication::sendEvent(handle, &release);
-    endingPress = false;
+    if (window_) mouse_.translate(this, e, mouseEventsOf(*window_));
 }
 
 }  // namespace detail

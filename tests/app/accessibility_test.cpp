@@ -200,7 +200,7 @@ TEST_F(AccessibilityTest, ActionsTakeTheMousesWay) {
     EXPECT_TRUE(f.Timer1.Enabled());
     EXPECT_EQ(ButtonCaption, QStringLiteral("Stop"));
     // Raised again, showing Stop: the light edge on the top left.
-    EXPECT_EQ(testsupport::pixelOf(f.Command1, 0, 0), Design.bordercolorlight);
+    EXPECT_EQ(f.Command1.Point(0, 0), Design.bordercolorlight);
 
     // The summary's click copies it and says so.
     act(of(f.LFKey), clickAction());
@@ -264,10 +264,10 @@ TEST_F(AccessibilityTest, TabReachesTheButtonAndItsKeysStartAndStopDrawing) {
         const bool drawing = f.Timer1.Enabled();
         QTest::keyPress(button, key);
         // Pressed: the dark edge on the top left, nothing started or stopped yet.
-        EXPECT_EQ(testsupport::pixelOf(f.Command1, 0, 0), Design.bordercolordark);
+        EXPECT_EQ(f.Command1.Point(0, 0), Design.bordercolordark);
         EXPECT_EQ(f.Timer1.Enabled(), drawing);
         QTest::keyRelease(button, key);
-        EXPECT_EQ(testsupport::pixelOf(f.Command1, 0, 0), Design.bordercolorlight);
+        EXPECT_EQ(f.Command1.Point(0, 0), Design.bordercolorlight);
         EXPECT_EQ(f.Timer1.Enabled(), !drawing);
         EXPECT_EQ(ButtonCaption, drawing ? QStringLiteral("Start") : QStringLiteral("Stop"));
         EXPECT_EQ(QApplication::focusWidget(), button);

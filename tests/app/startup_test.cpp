@@ -16,7 +16,7 @@ TEST_F(StartupTest, FirstStartShowsOnlyTheSplashInTheDefaultDesign) {
     EXPECT_TRUE(form2().Visible());
     EXPECT_FALSE(form1().Visible());
     EXPECT_FALSE(form3().Visible());
-    EXPECT_EQ(form1().Caption(), QStringLiteral("Vireta 1.20"));
+    EXPECT_EQ(form1().Caption(), QStringLiteral("Vireta " VIRETA_VERSION));
     EXPECT_EQ(ButtonCaption, QStringLiteral("Start"));
     EXPECT_TRUE(messages.empty());
     // Canvas black with the sunken bevel: dark top-left, light bottom-right.

@@ -62,6 +62,31 @@ TEST_F(BevelTest, BottomRightColourOwnsThreeCornersWhateverTheSize) {
     }
 }
 
+TEST_F(BevelTest, EachLookFramesInItsOwnOrderOfTheDesignsColours) {
+    Design.bordercolorlight = 0x00FFFF;
+    Design.bordercolordark = 0x800000;
+    const struct {
+        BevelLook look;
+        Long bottomRight, topLeft;
+    } looks[] = {
+        {BevelLook::Sunken, Design.bordercolorlight, Design.bordercolordark},
+        {BevelLook::Raised, Design.bordercolordark, Design.bordercolorlight},
+        {BevelLook::Pressed, Design.bordercolorlight, Design.bordercolordark},
+    };
+    for (const auto& c : looks) {
+        SCOPED_TRACE(int(c.look));
+        forms::PictureBox& p = surface(6, 5);
+        DrawBevel(p, c.look);
+        EXPECT_EQ(p.Point(0, 0), c.topLeft);
+        EXPECT_EQ(p.Point(4, 0), c.topLeft);
+        EXPECT_EQ(p.Point(0, 3), c.topLeft);
+        EXPECT_EQ(p.Point(5, 0), c.bottomRight);
+        EXPECT_EQ(p.Point(0, 4), c.bottomRight);
+        EXPECT_EQ(p.Point(5, 4), c.bottomRight);
+        EXPECT_EQ(p.Point(2, 2), kBack);
+    }
+}
+
 // The bounds of the caption's ink inside the frame.
 struct Ink {
     int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1, count = 0;
@@ -87,9 +112,9 @@ TEST_F(BevelTest, PressedCaptionSitsOnePixelRightAndDown) {
     button.setForeColor(0xFFFFFF);
     for (const QString& caption : {QStringLiteral("Start"), QStringLiteral("Stop")}) {
         SCOPED_TRACE(caption.toStdString());
-        DrawBevel(button, Design.bordercolordark, Design.bordercolorlight, caption, 0);
+        DrawBevel(button, BevelLook::Raised, caption);
         const Ink raised = inkOf(button, 0x000000);
-        DrawBevel(button, Design.bordercolorlight, Design.bordercolordark, caption, 1);
+        DrawBevel(button, BevelLook::Pressed, caption);
         const Ink pressed = inkOf(button, 0x000000);
         ASSERT_GT(raised.count, 10);
         EXPECT_EQ(pressed.count, raised.count);

@@ -122,7 +122,7 @@ TEST_F(InteractionsTest, ClickOnTheSummaryCopiesItAndSaysSo) {
     EXPECT_EQ(messages[0].text,
               QStringLiteral("[ ") + kInitialSummary + QStringLiteral(" ]\rこの Vireta Key をｺﾋﾟｰしました。"));
     EXPECT_EQ(messages[0].icon, forms::MsgIcon::Information);
-    EXPECT_EQ(messages[0].title, QStringLiteral("Vireta 1.20"));
+    EXPECT_EQ(messages[0].title, QStringLiteral("Vireta " VIRETA_VERSION));
 
     // After a start it is the summary of the keys drawn with.
     const char16_t* keys[] = {u"5", u"7", u"50", u"30"};
@@ -142,6 +142,11 @@ TEST_F(InteractionsTest, ClipboardThatCannotBeOpenedEndsTheClickQuietly) {
     click(form1().LFKey, 20, 5);
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(endCalls, 0);
+    // The click's handler has no guard: the error ends it, and no more.
+    EXPECT_EQ(
+        escapedErrors,
+        (std::vector<forms::testing::EscapedError>{{forms::ErrClipboard, QStringLiteral("Can't open Clipboard")}}));
+    escapedErrors.clear();
     // The window goes on working.
     forms::testing::seams().clipboardFails = nullptr;
     click(form1().LFKey, 20, 5);

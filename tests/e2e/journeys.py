@@ -9,11 +9,24 @@ own pixels; on a screen that scales them (`scale`, the device pixel ratio)
 each is `scale` screen pixels wide, and the model gives places on the screen.
 """
 
+import re
 import time
+from pathlib import Path
 
 from vireta_e2e import Geometry, wait_until
 
-MAIN_TITLE = "Vireta 1.20"
+
+def project_version():
+    """The program's version, from the one place it is set: the project line
+    of the top CMakeLists.txt, which the build hands to the code."""
+    text = (Path(__file__).resolve().parents[2] / "CMakeLists.txt").read_text(encoding="utf-8")
+    found = re.search(r"project\(\s*vireta\s+VERSION\s+([0-9][0-9.]*)", text)
+    if not found:
+        raise RuntimeError("no version in the project line of CMakeLists.txt")
+    return found.group(1)
+
+
+MAIN_TITLE = "Vireta " + project_version()
 BLUE = (0, 0, 255)  # the default design's drawing colour and dark bevel
 LIGHT = (128, 128, 255)  # its light bevel
 BLACK = (0, 0, 0)  # its background

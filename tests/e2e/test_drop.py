@@ -8,9 +8,9 @@ import os
 import time
 
 import vireta_e2e
+from journeys import MAIN_TITLE
 from vireta_e2e import E2EError, from_bgr, wait_until
 
-MAIN_TITLE = "Vireta 1.20"
 SOURCE_TITLE = "vireta drag source"
 BLACK = (0, 0, 0)
 BLUE = from_bgr(0xFF0000)  # the default design's drawing colour and dark edge

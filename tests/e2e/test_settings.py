@@ -6,9 +6,8 @@ was, a maximised window with the place it comes back to."""
 import os
 
 import vireta_e2e
+from journeys import MAIN_TITLE
 from vireta_e2e import Geometry, from_bgr, wait_until
-
-MAIN_TITLE = "Vireta 1.20"
 
 DEFAULT = b"[vireta settings file]\r\nleft=0\r\ntop=0\r\nwidth=4800\r\nheight=3000\r\ndesign=\r\n"
 

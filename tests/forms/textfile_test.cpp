@@ -13,8 +13,9 @@
 #include <optional>
 
 #include "app/forms/types.h"
-#include "tests/support/qt_fixture.h"
+#include "tests/support/ordinary_user.h"
 #include "tests/support/real_faults.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -132,26 +133,32 @@ TEST_F(TextFiles, OpenForReadingFails) {
 }
 
 TEST_F(TextFiles, AFileThatMayNotBeReadFails) {
-    if (geteuid() == 0) GTEST_SKIP() << "root may read any file";
-    const QString path = dir.write(QStringLiteral("secret.txt"), "x\r\n");
-    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::WriteOwner));
-    EXPECT_EQ(errorOf([&] { forms::TextInputFile f(path); }), forms::ErrPermissionDenied);
+    testsupport::RunAsOrdinaryUser(
+        [&] {
+            const QString path = dir.write(QStringLiteral("secret.txt"), "x\r\n");
+            ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::WriteOwner));
+            EXPECT_EQ(errorOf([&] { forms::TextInputFile f(path); }), forms::ErrPermissionDenied);
+        },
+        {dir.path()});
 }
 
 TEST_F(TextFiles, WhatMayNotBeWrittenFailsAndStaysAsItWas) {
-    if (geteuid() == 0) GTEST_SKIP() << "root may write anything";
-    // A read-only file in a folder that may be written: replacing it by a
-    // rename would work, but it must be refused as writing it would be.
-    const QString readOnly = dir.write(QStringLiteral("read-only.ini"), "old\r\n");
-    ASSERT_TRUE(QFile::setPermissions(readOnly, QFileDevice::ReadOwner));
-    EXPECT_EQ(errorOf([&] { forms::TextOutputFile f(readOnly); }), forms::ErrPermissionDenied);
-    EXPECT_EQ(dir.read(QStringLiteral("read-only.ini")), QByteArray("old\r\n"));
+    testsupport::RunAsOrdinaryUser(
+        [&] {
+            // A read-only file in a folder that may be written: replacing it by
+            // a rename would work, but it must be refused as writing it would be.
+            const QString readOnly = dir.write(QStringLiteral("read-only.ini"), "old\r\n");
+            ASSERT_TRUE(QFile::setPermissions(readOnly, QFileDevice::ReadOwner));
+            EXPECT_EQ(errorOf([&] { forms::TextOutputFile f(readOnly); }), forms::ErrPermissionDenied);
+            EXPECT_EQ(dir.read(QStringLiteral("read-only.ini")), QByteArray("old\r\n"));
 
-    const QString folder = dir.mkdir(QStringLiteral("locked"));
-    ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-    EXPECT_EQ(errorOf([&] { forms::TextOutputFile f(folder + QStringLiteral("/new.txt")); }),
-              forms::ErrPermissionDenied);
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            const QString folder = dir.mkdir(QStringLiteral("locked"));
+            ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+            EXPECT_EQ(errorOf([&] { forms::TextOutputFile f(folder + QStringLiteral("/new.txt")); }),
+                      forms::ErrPermissionDenied);
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        },
+        {dir.path()});
 }
 
 TEST_F(TextFiles, WritingIsSeenOnlyAfterClose) {

@@ -346,6 +346,24 @@ TEST(Timer, HoldsADescriptorOnlyOnceEnabledAndReleasesItWhenDestroyed) {
 }
 
 TEST(Timer, KeepsTickingWhenNoTimerDescriptorCanBeHad) {
+    {
+        // The same steps once while descriptors are plentiful, Qt's timer
+        // too: a build with UndefinedBehaviorSanitizer checks the type of an
+        // object the first time it meets that type, and the check needs
+        // descriptors of its own.
+        Timer warm;
+        warm.Tick = [] {};
+        warm.setInterval(1);
+        warm.setEnabled(true);
+        runEventsFor(5);
+        warm.setEnabled(false);
+        QTimer qt;
+        qt.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&qt, &QTimer::timeout, &qt, [] {});
+        qt.start(1);
+        runEventsFor(5);
+        qt.stop();
+    }
     rlimit saved{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
     // The lowest free descriptor number becomes the limit: the next

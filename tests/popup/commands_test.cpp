@@ -65,20 +65,17 @@ protected:
     static QImage canvas() { return form1().Picture1.Image().image().convertToFormat(QImage::Format_RGB32); }
     // What DrawBevel paints on a surface like this one, painted on a fresh
     // one of the same size and colours.
-    static QImage bevelled(const forms::PictureBox& like, forms::Long bottomRight, forms::Long topLeft,
-                           const QString& caption) {
+    static QImage bevelled(const forms::PictureBox& like, BevelLook look, const QString& caption) {
         forms::PictureBox scratch(form1());
         scratch.setWidth(like.Width());
         scratch.setHeight(like.Height());
         scratch.setBackColor(like.BackColor());
         scratch.setForeColor(like.ForeColor());
-        DrawBevel(scratch, bottomRight, topLeft, caption, 0);
+        DrawBevel(scratch, look, caption);
         return scratch.Image().image().convertToFormat(QImage::Format_RGB32);
     }
     // The canvas as a clear leaves it: the background inside a sunken frame.
-    static QImage emptyCanvas() {
-        return bevelled(form1().Picture1, Design.bordercolorlight, Design.bordercolordark, QString());
-    }
+    static QImage emptyCanvas() { return bevelled(form1().Picture1, BevelLook::Sunken, QString()); }
     static QImage clipboardImage() {
         const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
         if (!mime || !mime->hasImage()) return {};
@@ -91,12 +88,10 @@ protected:
         for (int i = 1; i <= 4; ++i) form1().Text1(i).setText(QString::fromLatin1(keys[i - 1]));
     }
     // The button as its press leaves it, so that a repaint shows.
-    static void pressButtonLook() {
-        DrawBevel(form1().Command1, Design.bordercolorlight, Design.bordercolordark, ButtonCaption, 1);
-    }
+    static void pressButtonLook() { DrawBevel(form1().Command1, BevelLook::Pressed, ButtonCaption); }
     static QImage button() { return form1().Command1.Image().image().convertToFormat(QImage::Format_RGB32); }
     static QImage raisedButton(const QString& caption) {
-        return bevelled(form1().Command1, Design.bordercolordark, Design.bordercolorlight, caption);
+        return bevelled(form1().Command1, BevelLook::Raised, caption);
     }
 
     static void expectPopupClosed() {

@@ -80,7 +80,7 @@ protected:
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].text, kFailed);
         EXPECT_EQ(messages[0].icon, forms::MsgIcon::Exclamation);
-        EXPECT_EQ(messages[0].title, QStringLiteral("Vireta 1.20"));
+        EXPECT_EQ(messages[0].title, QStringLiteral("Vireta " VIRETA_VERSION));
     }
 };
 

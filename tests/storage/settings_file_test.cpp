@@ -86,7 +86,7 @@ protected:
         ASSERT_EQ(messages.size(), 1u) << texts.join(u'|').toStdString();
         EXPECT_EQ(messages[0].text, text);
         EXPECT_EQ(messages[0].icon, forms::MsgIcon::Exclamation);
-        EXPECT_EQ(messages[0].title, QStringLiteral("Vireta 1.20"));
+        EXPECT_EQ(messages[0].title, QStringLiteral("Vireta " VIRETA_VERSION));
     }
 };
 
@@ -362,6 +362,10 @@ TEST_F(SettingsRoundTrip, FailedWriteAtCloseKeepsTheOldFileWhole) {
     forms::testing::fileFaults().write = forms::ErrDiskFull;
     form1().Unload();
     EXPECT_FALSE(form1().isLoaded());
+    // Saving has no guard: the error ends the Unload handler, and no more.
+    ASSERT_EQ(escapedErrors.size(), 1u);
+    EXPECT_EQ(escapedErrors[0].number, forms::ErrDiskFull);
+    escapedErrors.clear();
     EXPECT_EQ(settingsFile(), old);
     EXPECT_EQ(dir.entries(), (QStringList{QStringLiteral("red.txt"), QStringLiteral("settings.ini")}));
     EXPECT_EQ(endCalls, 0);
@@ -385,6 +389,9 @@ TEST_F(SettingsRoundTrip, AFullDiskAtCloseKeepsTheOldFileForTheNextStart) {
     form1().setLeft(3000);
     form1().Unload();
     EXPECT_FALSE(form1().isLoaded());
+    ASSERT_EQ(escapedErrors.size(), 1u);
+    EXPECT_EQ(escapedErrors[0].number, forms::ErrDiskFull);
+    escapedErrors.clear();
     QFile f(folder + QStringLiteral("/settings.ini"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), old);
@@ -483,6 +490,9 @@ void SettingsNodes::startAndCloseOverEachNode(bool devices) {
             EXPECT_EQ(form1().Left(), 1500);
         }
         form1().Unload();
+        // A link that did not lead to the settings read is left alone
+        // without a fault.
+        EXPECT_TRUE(escapedErrors.empty());
         EXPECT_EQ(nodeAt(d.filePath(QStringLiteral("settings.ini"))), QStringLiteral("link to target"));
         EXPECT_EQ(nodeAt(d.filePath(QStringLiteral("target"))), c.target);
         QStringList entries{QStringLiteral("settings.ini")};
@@ -499,6 +509,11 @@ void SettingsNodes::startAndCloseOverEachNode(bool devices) {
         restart();
         expectOnly(kFailed);
         form1().Unload();
+        // The writer refuses what is not a plain file: that ends the Unload
+        // handler, as a failed write does.
+        ASSERT_EQ(escapedErrors.size(), 1u);
+        EXPECT_EQ(escapedErrors[0].number, forms::ErrPathAccess);
+        escapedErrors.clear();
         EXPECT_EQ(nodeAt(d.filePath(QStringLiteral("settings.ini"))),
                   type == S_IFIFO ? QStringLiteral("pipe") : QStringLiteral("device 1:3"));
         EXPECT_EQ(d.entries(), QStringList{QStringLiteral("settings.ini")});

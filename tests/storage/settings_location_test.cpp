@@ -6,18 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include <pwd.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <functional>
-
 #include "app/forms/runtime.h"
 #include "app/module1.h"
 #include "storage/settings_file.h"
 #include "storage/settings_location.h"
 #include "storage/textlines.h"
-#include "tests/support/qt_fixture.h"
+#include "tests/support/ordinary_user.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -46,23 +41,6 @@ protected:
         forms::testing::resetSeams();
     }
 
-    // Runs a check as a user who cannot write in the program's folder once
-    // it is made read-only. Root writes anywhere, so as root the check runs
-    // in a child process that has become nobody.
-    static int asOrdinaryUser(const std::function<int()>& check) {
-        if (geteuid() != 0) return check();
-        const passwd* nobody = getpwnam("nobody");
-        if (!nobody) return -1;
-        const pid_t child = fork();
-        if (child == 0) {
-            if (setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0) _exit(100);
-            _exit(check());
-        }
-        int status = 0;
-        if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-        return WEXITSTATUS(status);
-    }
-
     testsupport::TempDir dir;
     QString program, configParent, config;
 };
@@ -75,21 +53,14 @@ TEST_F(SettingsLocationTest, AProgramInAWritableFolderKeepsItsSettingsBesideItse
 
 TEST_F(SettingsLocationTest, AProgramInAReadOnlyFolderUsesTheUsersConfigurationFolder) {
     ASSERT_TRUE(QFile::setPermissions(program, kReadOnly));
-    // Exit codes of the check: 0 all well, else the first step that failed.
-    const int result = asOrdinaryUser([&]() -> int {
-        if (forms::App::PathWritable()) return 1;
-        if (SettingsFolder() != config) return 2;
-        if (!QFileInfo(config).isDir()) return 3;  // made, with its parents
-        if (SettingsPath() != config + QStringLiteral("/settings.ini")) return 4;
-        try {
-            WriteTextFile(SettingsPath(), QStringLiteral("[vireta settings file]"));
-        } catch (const forms::RuntimeError&) {
-            return 5;
-        }
-        return 0;
+    // A user who cannot write in the program's folder once it is read-only.
+    testsupport::RunAsOrdinaryUser([&] {
+        EXPECT_FALSE(forms::App::PathWritable());
+        EXPECT_EQ(SettingsFolder(), config);
+        EXPECT_TRUE(QFileInfo(config).isDir()) << "made, with its parents";
+        EXPECT_EQ(SettingsPath(), config + QStringLiteral("/settings.ini"));
+        EXPECT_NO_THROW(WriteTextFile(SettingsPath(), QStringLiteral("[vireta settings file]")));
     });
-    ASSERT_NE(result, -1) << "could not run as an ordinary user";
-    EXPECT_EQ(result, 0);
     EXPECT_TRUE(QFileInfo::exists(config + QStringLiteral("/settings.ini")));
     EXPECT_FALSE(QFileInfo::exists(program + QStringLiteral("/settings.ini")));
 }

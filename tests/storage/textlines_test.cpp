@@ -13,8 +13,8 @@
 
 #include "app/forms/textfile.h"
 #include "app/forms/types.h"
-#include "tests/support/qt_fixture.h"
 #include "tests/support/real_faults.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

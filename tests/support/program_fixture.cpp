@@ -20,6 +20,7 @@ void ProgramTest::SetUp() {
     auto& seams = forms::testing::seams();
     seams.messageBox = [this](const forms::testing::MessageRecord& m) { messages.push_back(m); };
     seams.end = [this] { ++endCalls; };
+    seams.escapedError = [this](const forms::testing::EscapedError& e) { escapedErrors.push_back(e); };
     seams.appPath = dir.path();
     // Never the user's own configuration folder, whatever a test does.
     seams.configPath = dir.filePath(QStringLiteral("config"));
@@ -32,6 +33,8 @@ void ProgramTest::SetUp() {
 }
 
 void ProgramTest::TearDown() {
+    for (const auto& e : escapedErrors)
+        ADD_FAILURE() << "an error escaped an event handler: " << e.number << " " << e.description.toStdString();
     DestroyWindows();
     ResetModule1();
     forms::testing::resetSeams();
@@ -78,7 +81,5 @@ void ProgramTest::click(forms::Control& c, int x, int y, int button) {
 void ProgramTest::move(forms::Control& c, int x, int y, int buttons) {
     send(c.widget(), QEvent::MouseMove, x, y, Qt::NoButton, qtButtons(buttons));
 }
-
-forms::Long pixelOf(const forms::Drawable& d, int x, int y) { return d.Point(x, y); }
 
 }  // namespace testsupport

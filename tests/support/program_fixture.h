@@ -12,11 +12,10 @@
 
 #include "app/forms/runtime.h"
 #include "app/forms/types.h"
-#include "tests/support/qt_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace forms {
 class Control;
-class Drawable;
 class Window;
 }  // namespace forms
 
@@ -41,6 +40,9 @@ protected:
     static void move(forms::Control& c, int x, int y, int buttons = 0);
 
     std::vector<forms::testing::MessageRecord> messages;
+    // Errors that escaped an event handler: a test that expects one takes
+    // it out; any left at the end fail the test.
+    std::vector<forms::testing::EscapedError> escapedErrors;
     int endCalls = 0;
     // Captions of the popup menus shown, and which entry a test wants
     // chosen next (by caption; empty: the menu is dismissed).
@@ -48,8 +50,5 @@ protected:
     QString chooseFromMenu;
     TempDir dir;
 };
-
-// A colour of a surface or window as 0x00BBGGRR.
-forms::Long pixelOf(const forms::Drawable& d, int x, int y);
 
 }  // namespace testsupport

@@ -1,4 +1,4 @@
-#include "tests/support/qt_fixture.h"
+#include "tests/support/temp_dir.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-// Helpers shared by the tests.
+// A temporary folder for one test.
 #pragma once
 
 #include <QByteArray>
