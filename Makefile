@@ -25,10 +25,11 @@ RUN_PACKAGES = cmake make g++ pkg-config qt6-base-dev fonts-ipafont-gothic
 # (dpkg-shlibdeps, which CPack finds the binaries for with `file`).
 DEB_PACKAGES = dpkg-dev file
 
-# What the tests add on top: GoogleTest and the benchmark library, clang and
-# its runtime for the fuzz tests, the X server and desktop tools the journeys
-# drive the program with, and the package's checks.
-TEST_PACKAGES = libgtest-dev libbenchmark-dev python3 clang libclang-rt-14-dev \
+# What the tests add on top: GoogleTest, valgrind (the drawing benchmark
+# counts instructions with callgrind), clang and its runtime for the fuzz
+# tests, the X server and desktop tools the journeys drive the program with,
+# and the package's checks.
+TEST_PACKAGES = libgtest-dev valgrind python3 clang libclang-rt-14-dev \
                 xvfb xauth openbox xdotool wmctrl x11-utils xclip imagemagick \
                 librsvg2-bin desktop-file-utils weston xwayland qt6-wayland libgtk-3-bin \
                 libxcb1-dev \
@@ -104,4 +105,4 @@ install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD)
