@@ -181,7 +181,9 @@ void WindowGeometry::reported(const PixelRect& client, std::optional<Frame> fram
         return;
     }
     if (client == normalClient()) {
+        // The platform has what the program wants.
         pending_.reset();
+        dirty_ = false;
         return;
     }
     if (pending_ && client != *pending_ && ++staleReports_ <= 3) return;
