@@ -90,6 +90,7 @@ void FormWidget::closeEvent(QCloseEvent* e) {
 
 bool FormWidget::event(QEvent* e) {
     if (window_) {
+        if (e->type() == QEvent::WindowActivate) Window::focusArrived(window_);
         if (e->type() == QEvent::WindowActivate)
             window_->GotFocus.raise();
         else if (e->type() == QEvent::WindowDeactivate)
@@ -170,6 +171,19 @@ std::vector<Window*>& pendingNative() {
     static auto* windows = new std::vector<Window*>;
     return *windows;
 }
+
+// Windows hidden while they had the focus, right after another window was
+// shown: they go once the window shown has the focus (or after a while),
+// since a window manager gives the focus back to the window that had it
+// before the one that goes, and not to the one shown meanwhile.
+struct FocusHandOver {
+    const Window* taker = nullptr;
+    std::vector<Window*> leaving;
+};
+FocusHandOver& handOver() {
+    static auto* h = new FocusHandOver;
+    return *h;
+}
 }  // namespace
 
 void testing::setWindowManagerFrame(std::optional<Frame> frame) { windowManagerFrame() = frame; }
@@ -184,6 +198,8 @@ Window::Window(WindowStyle style)
 
 Window::~Window() {
     std::erase(pendingNative(), this);
+    std::erase(handOver().leaving, this);
+    if (handOver().taker == this) handOver().taker = nullptr;
     widget_->detach();
     widget_->surface = nullptr;
     if (loaded_) --detail::loadedWindows();
@@ -388,6 +404,7 @@ void Window::Show() {
         if (!wasShown) {
             // Hidden and shown again before its unmap was done.
             std::erase(pendingNative(), this);
+            std::erase(handOver().leaving, this);
             return;
         }
         // Shown again while up (the editor turned back into the splash by a
@@ -405,11 +422,39 @@ void Window::mapPending() {
     // Each window may show or hide others as it maps (a Resize handler):
     // those join the end of the list.
     auto& pending = pendingNative();
+    const Window* taker = nullptr;
     while (!pending.empty()) {
         Window* w = pending.front();
         pending.erase(pending.begin());
+        if (taker && !w->shown_ && w->widget_->isActiveWindow()) {
+            handOver().leaving.push_back(w);
+            continue;
+        }
+        const bool mapping = w->shown_ && !w->geometry_.isMapped();
         w->syncNative();
+        if (mapping && w->geometry_.isMapped() && w->geometry_.state() != 1) taker = w;
     }
+    if (!handOver().leaving.empty() && taker) {
+        handOver().taker = taker;
+        QTimer::singleShot(500, taker->widget_, [] { focusArrived(nullptr); });
+    }
+}
+
+void Window::focusArrived(const Window* window) {
+    FocusHandOver& h = handOver();
+    if (window && window != h.taker) return;
+    if (window) {
+        // The window manager has yet to take in that it gave the focus
+        // away: a moment more, or it hands the focus on again as the
+        // leaving window goes.
+        h.taker = nullptr;
+        QTimer::singleShot(100, window->widget_, [] { focusArrived(nullptr); });
+        return;
+    }
+    h.taker = nullptr;
+    const std::vector<Window*> leaving = std::move(h.leaving);
+    h.leaving.clear();
+    for (Window* w : leaving) w->syncNative();
 }
 
 void Window::syncNative() {

@@ -108,6 +108,9 @@ public:
     // Maps the platform windows that were shown since the event loop last
     // ran, and unmaps those hidden after them, in the order asked.
     static void mapPending();
+    // The window that was shown to take the focus has it (nullptr: it is
+    // taking too long): the windows hidden meanwhile go now.
+    static void focusArrived(const Window* window);
 
 private:
     void learnFrame();

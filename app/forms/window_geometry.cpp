@@ -34,21 +34,25 @@ void WindowGeometry::designClient(int w, int h) {
 }
 
 void WindowGeometry::askLeft(float twips) {
+    beforeReports_.reset();
     outer_.x = pixels(twips);
     pinned_[0] = true;
     dirty_ = true;
 }
 void WindowGeometry::askTop(float twips) {
+    beforeReports_.reset();
     outer_.y = pixels(twips);
     pinned_[1] = true;
     dirty_ = true;
 }
 void WindowGeometry::askWidth(float twips) {
+    beforeReports_.reset();
     outer_.w = std::max(1, pixels(twips));
     pinned_[2] = true;
     dirty_ = true;
 }
 void WindowGeometry::askHeight(float twips) {
+    beforeReports_.reset();
     outer_.h = std::max(1, pixels(twips));
     pinned_[3] = true;
     dirty_ = true;
@@ -126,6 +130,7 @@ void WindowGeometry::mapped() {
 
 void WindowGeometry::unmapped() {
     mapped_ = false;
+    beforeReports_.reset();
     pending_.reset();
     restoring_ = false;
 }
@@ -151,8 +156,11 @@ void WindowGeometry::reported(const PixelRect& client, std::optional<Frame> fram
         if (client.w == leaving_.w && client.h == leaving_.h) return;
         restoring_ = false;
         // Back in the normal state: where the program wants it.
-        if (client != normalClient()) dirty_ = true;
-        pending_.reset();
+        if (client != normalClient() && (!pending_ || client != *pending_)) dirty_ = true;
+        if (client == normalClient()) {
+            pending_.reset();
+            dirty_ = false;
+        }
         return;
     }
     if (frame && !frameSeen_) {
@@ -173,12 +181,11 @@ void WindowGeometry::reported(const PixelRect& client, std::optional<Frame> fram
             return;
         }
     } else if (frame && *frame != frame_) {
-        // A frame that changes while shown (another theme, a window manager
-        // replaced): the outer rectangle is the program's still.
+        // A frame that changes while shown: a window manager that takes the
+        // borders off as it maximises, before it tells of the new state; or
+        // another theme. Either way the window is where the platform says.
+        if (!beforeReports_) beforeReports_ = Normal{outer_, client_, frame_};
         frame_ = *frame;
-        if (normalClient() != client) dirty_ = true;
-        pending_.reset();
-        return;
     }
     if (client == normalClient()) {
         // The platform has what the program wants.
@@ -190,6 +197,7 @@ void WindowGeometry::reported(const PixelRect& client, std::optional<Frame> fram
     // Moved or resized by the user or the window manager: that is where the
     // window is now.
     pending_.reset();
+    if (!beforeReports_) beforeReports_ = Normal{outer_, client_, frame_};
     const Frame f = frame_;
     if (pinned_[0])
         outer_.x = client.x - f.left;
@@ -211,10 +219,21 @@ void WindowGeometry::reported(const PixelRect& client, std::optional<Frame> fram
 
 void WindowGeometry::stateReported(int state) {
     if (state == platformState_) return;
+    if (state == 2 && beforeReports_) {
+        outer_ = beforeReports_->outer;
+        client_ = beforeReports_->client;
+        frame_ = beforeReports_->frame;
+    }
+    beforeReports_.reset();
     if (state == 0 && platformState_ == 2 && maxKnown_ && mapped_) {
         restoring_ = true;
         leaving_ = maxClient_;
     }
+    // Back in the normal state: the program's rectangle, asked for at once.
+    // A window first shown maximised has no other normal rectangle with
+    // the window manager than the one it was mapped with, before its frame
+    // was known, or none.
+    if (state == 0 && platformState_ == 2 && mapped_) dirty_ = true;
     if (state != 0) restoring_ = false;
     platformState_ = state;
     state_ = state;
@@ -224,7 +243,7 @@ std::optional<PixelRect> WindowGeometry::nextRequest() {
     if (!dirty_) return std::nullopt;
     // A maximised or minimised window keeps the platform's rectangle; the
     // program's one is asked for once it is back in the normal state.
-    if (mapped_ && (platformState_ != 0 || restoring_)) return std::nullopt;
+    if (mapped_ && platformState_ != 0) return std::nullopt;
     dirty_ = false;
     const PixelRect want = normalClient();
     pending_ = want;

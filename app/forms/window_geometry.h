@@ -117,6 +117,15 @@ private:
     // Asked of the platform and not yet answered: reports of other
     // rectangles meanwhile are answers to earlier requests.
     std::optional<PixelRect> pending_;
+    // The normal rectangle before the reports that moved or resized the
+    // window last: a window manager that maximises a window may report
+    // the new rectangle before the new state, and then those reports were
+    // not about the normal rectangle after all.
+    struct Normal {
+        PixelRect outer, client;
+        Frame frame;
+    };
+    std::optional<Normal> beforeReports_;
     int staleReports_ = 0;
     bool dirty_ = false;
     int notedW_ = -1, notedH_ = -1, notedState_ = 0;

@@ -153,7 +153,7 @@ std::optional<Frame> RequestFrameExtents(QWidget* window) {
     // The answer is a property on the window; the window manager sets it at
     // once, so a short wait is enough, and a window manager that does not
     // answer costs only this once per window.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
     do {
         const auto v = xcb->cardinals(c, id, extents, XCB_ATOM_CARDINAL);
         if (v && v->size() == 4) return Frame{int((*v)[0]), int((*v)[2]), int((*v)[1]), int((*v)[3])};
@@ -166,9 +166,19 @@ void RequestActivation(QWidget* window) {
     xcb_connection_t* c = connection();
     const Xcb* xcb = c ? Xcb::loaded() : nullptr;
     if (!xcb || !window->windowHandle()) return;
-    // Source 1: an application's own request; no time known here.
-    xcb->tellWindowManager(c, xcb_window_t(window->winId()), xcb->atom(c, "_NET_ACTIVE_WINDOW"),
-                           {1, XCB_CURRENT_TIME, 0, 0, 0});
+    const auto id = xcb_window_t(window->winId());
+    // The time of the user's last input, which Qt puts on the window (or on
+    // a window named by it): the request answers that input.
+    xcb_window_t timeWindow = id;
+    if (const auto named = xcb->cardinals(c, id, xcb->atom(c, "_NET_WM_USER_TIME_WINDOW"), XCB_ATOM_WINDOW);
+        named && !named->empty())
+        timeWindow = (*named)[0];
+    const auto time = xcb->cardinals(c, timeWindow, xcb->atom(c, "_NET_WM_USER_TIME"), XCB_ATOM_CARDINAL);
+    const uint32_t when = time && !time->empty() ? (*time)[0] : uint32_t(XCB_CURRENT_TIME);
+    // Source 2, as a task bar asks: a window manager that guards against
+    // focus stealing lets an application's own request lose to the window
+    // it is about to hide, and the focus would fall back to a third one.
+    xcb->tellWindowManager(c, id, xcb->atom(c, "_NET_ACTIVE_WINDOW"), {2, when, 0, 0, 0});
 }
 
 }  // namespace forms::detail
