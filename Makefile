@@ -18,6 +18,10 @@ PACKAGES = cmake make g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libbenc
            xvfb xauth openbox xdotool wmctrl x11-utils xclip imagemagick \
            librsvg2-bin desktop-file-utils weston xwayland qt6-wayland libgtk-3-bin \
            libxcb1-dev
+# The window managers that the journeys run the program under (and the
+# session bus two of them need): for the tests only.
+TEST_WINDOW_MANAGERS = xfwm4 metacity kwin-x11 mutter icewm fluxbox dbus
+PACKAGES += $(TEST_WINDOW_MANAGERS)
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
