@@ -194,6 +194,12 @@ Window::Window(WindowStyle style)
     widget_->surface = image_.get();
     widget_->attach(this);
     geometry_.designClient(widget_->width(), widget_->height());
+    // Reports that belong together (a window manager maximising a window)
+    // come within a moment of each other.
+    settle_ = new QTimer(widget_);
+    settle_->setSingleShot(true);
+    settle_->setInterval(400);
+    QObject::connect(settle_, &QTimer::timeout, widget_, [this] { geometry_.settled(); });
 }
 
 Window::~Window() {
@@ -250,15 +256,19 @@ void Window::learnFrame() {
 
 void Window::applyGeometry() {
     if (applying_) return;
-    const std::optional<PixelRect> r = geometry_.nextRequest();
-    if (!r) return;
     applying_ = true;
-    const QRect wanted(r->x, r->y, r->w, r->h);
-    if (!geometry_.placed()) {
-        // Never placed by anyone: the platform places it.
-        if (widget_->size() != wanted.size()) widget_->resize(wanted.size());
-    } else if (widget_->geometry() != wanted) {
-        widget_->setGeometry(wanted);
+    // A request may bring reports at once (a frame learnt), and with them
+    // the next request.
+    for (int round = 0; round < 3; ++round) {
+        const std::optional<PixelRect> r = geometry_.nextRequest();
+        if (!r) break;
+        const QRect wanted(r->x, r->y, r->w, r->h);
+        if (!geometry_.placed()) {
+            // Never placed by anyone: the platform places it.
+            if (widget_->size() != wanted.size()) widget_->resize(wanted.size());
+        } else if (widget_->geometry() != wanted) {
+            widget_->setGeometry(wanted);
+        }
     }
     applying_ = false;
 }
@@ -555,6 +565,7 @@ void Window::platformResized() {
     if (!geometry_.isMapped()) return;
     const QRect g = widget_->geometry();
     const std::optional<Frame> f = platformFrame();
+    settle_->start();
     geometry_.reported({g.x(), g.y(), g.width(), g.height()}, f);
     if (f && style_.titleBar && !(widget_->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)))
         WindowGeometry::rememberFrame(styleKey(), *f);

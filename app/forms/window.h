@@ -19,6 +19,7 @@
 #include "app/forms/types.h"
 #include "app/forms/window_geometry.h"
 
+class QTimer;
 class QWidget;
 
 namespace forms {
@@ -129,6 +130,7 @@ private:
     bool shown_ = false;       // Visible, as the program set it
     bool frameAsked_ = false;  // of the window manager, once
     bool applying_ = false;
+    QTimer* settle_;  // restarted by every report of the platform
     Picture icon_;
 };
 

@@ -34,25 +34,21 @@ void WindowGeometry::designClient(int w, int h) {
 }
 
 void WindowGeometry::askLeft(float twips) {
-    beforeReports_.reset();
     outer_.x = pixels(twips);
     pinned_[0] = true;
     dirty_ = true;
 }
 void WindowGeometry::askTop(float twips) {
-    beforeReports_.reset();
     outer_.y = pixels(twips);
     pinned_[1] = true;
     dirty_ = true;
 }
 void WindowGeometry::askWidth(float twips) {
-    beforeReports_.reset();
     outer_.w = std::max(1, pixels(twips));
     pinned_[2] = true;
     dirty_ = true;
 }
 void WindowGeometry::askHeight(float twips) {
-    beforeReports_.reset();
     outer_.h = std::max(1, pixels(twips));
     pinned_[3] = true;
     dirty_ = true;
@@ -60,6 +56,7 @@ void WindowGeometry::askHeight(float twips) {
 
 void WindowGeometry::askState(int state) {
     if (state == state_) return;
+    beforeReports_.reset();
     if (state == 0 && state_ == 2 && mapped_ && maxKnown_) {
         restoring_ = true;
         leaving_ = maxClient_;
@@ -122,6 +119,7 @@ void WindowGeometry::frameAnswered(const Frame& f) {
 
 void WindowGeometry::mapped() {
     mapped_ = true;
+    beforeReports_.reset();
     // The first reports of a fresh window may still tell of where the
     // platform had it before it saw the program's request.
     pending_ = normalClient();
@@ -152,6 +150,10 @@ void WindowGeometry::reported(const PixelRect& client, std::optional<Frame> fram
         maxKnown_ = true;
         return;
     }
+    // Just out of the maximised state, the maximised window's frame is the
+    // platform's late word about the state the window left.
+    if (frame && leftMaximised_ && maxKnown_ && *frame == maxFrame_ && frameKnown_ && frame_ != maxFrame_)
+        frame.reset();
     if (restoring_) {
         if (client.w == leaving_.w && client.h == leaving_.h) return;
         restoring_ = false;
@@ -184,7 +186,7 @@ void WindowGeometry::reported(const PixelRect& client, std::optional<Frame> fram
         // A frame that changes while shown: a window manager that takes the
         // borders off as it maximises, before it tells of the new state; or
         // another theme. Either way the window is where the platform says.
-        if (!beforeReports_) beforeReports_ = Normal{outer_, client_, frame_};
+        if (!beforeReports_) beforeReports_ = Normal{outer_, client_, frame_, pinned_};
         frame_ = *frame;
     }
     if (client == normalClient()) {
@@ -193,11 +195,13 @@ void WindowGeometry::reported(const PixelRect& client, std::optional<Frame> fram
         dirty_ = false;
         return;
     }
+    // A request not yet sent stands: the report is about what came before.
+    if (dirty_) return;
     if (pending_ && client != *pending_ && ++staleReports_ <= 3) return;
     // Moved or resized by the user or the window manager: that is where the
     // window is now.
     pending_.reset();
-    if (!beforeReports_) beforeReports_ = Normal{outer_, client_, frame_};
+    if (!beforeReports_) beforeReports_ = Normal{outer_, client_, frame_, pinned_};
     const Frame f = frame_;
     if (pinned_[0])
         outer_.x = client.x - f.left;
@@ -223,6 +227,7 @@ void WindowGeometry::stateReported(int state) {
         outer_ = beforeReports_->outer;
         client_ = beforeReports_->client;
         frame_ = beforeReports_->frame;
+        pinned_ = beforeReports_->pinned;
     }
     beforeReports_.reset();
     if (state == 0 && platformState_ == 2 && maxKnown_ && mapped_) {
@@ -233,7 +238,10 @@ void WindowGeometry::stateReported(int state) {
     // A window first shown maximised has no other normal rectangle with
     // the window manager than the one it was mapped with, before its frame
     // was known, or none.
-    if (state == 0 && platformState_ == 2 && mapped_) dirty_ = true;
+    if (state == 0 && platformState_ == 2 && mapped_) {
+        dirty_ = true;
+        leftMaximised_ = true;
+    }
     if (state != 0) restoring_ = false;
     platformState_ = state;
     state_ = state;
@@ -249,6 +257,11 @@ std::optional<PixelRect> WindowGeometry::nextRequest() {
     pending_ = want;
     staleReports_ = 0;
     return want;
+}
+
+void WindowGeometry::settled() {
+    beforeReports_.reset();
+    leftMaximised_ = false;
 }
 
 bool WindowGeometry::resized() {

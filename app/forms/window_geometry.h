@@ -66,6 +66,10 @@ public:
     // time after it is mapped).
     void reported(const PixelRect& client, std::optional<Frame> frame);
     void stateReported(int state);
+    // No report came for a while: the moves and resizes reported last were
+    // the window's own, not the first steps of a new state. Whatever the
+    // program asked in reply to them stands or falls with them.
+    void settled();
 
     // ---- what to ask the platform next
 
@@ -113,6 +117,7 @@ private:
     // rectangle for an event or two more: those reports are not the normal
     // rectangle.
     bool restoring_ = false;
+    bool leftMaximised_ = false;  // until the reports settle
     PixelRect leaving_;
     // Asked of the platform and not yet answered: reports of other
     // rectangles meanwhile are answers to earlier requests.
@@ -124,6 +129,7 @@ private:
     struct Normal {
         PixelRect outer, client;
         Frame frame;
+        std::array<bool, 4> pinned;
     };
     std::optional<Normal> beforeReports_;
     int staleReports_ = 0;

@@ -156,7 +156,11 @@ std::optional<Frame> RequestFrameExtents(QWidget* window) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
     do {
         const auto v = xcb->cardinals(c, id, extents, XCB_ATOM_CARDINAL);
-        if (v && v->size() == 4) return Frame{int((*v)[0]), int((*v)[2]), int((*v)[1]), int((*v)[3])};
+        // All zeros for a window with a title bar is no answer: a window
+        // manager that has not worked out the frame of a window it does not
+        // manage yet.
+        if (v && v->size() == 4 && std::any_of(v->begin(), v->end(), [](uint32_t n) { return n != 0; }))
+            return Frame{int((*v)[0]), int((*v)[2]), int((*v)[1]), int((*v)[3])};
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     } while (std::chrono::steady_clock::now() < deadline);
     return std::nullopt;

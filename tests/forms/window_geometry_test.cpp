@@ -61,6 +61,9 @@ Step report(PixelRect client, std::optional<Frame> f = std::nullopt) {
 Step state(int s) {
     return [=](WindowGeometry& g) { g.stateReported(s); };
 }
+Step settled() {
+    return [](WindowGeometry& g) { g.settled(); };
+}
 // The platform carries out what the model asks next, as a window manager
 // that obeys does, and reports it with the frame given.
 Step obey(std::optional<Frame> f) {
@@ -196,6 +199,11 @@ TEST(WindowGeometry, MaximisedAndRestored) {
          with({map(), state(2), report({0, 22, 1024, 746}, MaximisedTitled), askState(0), state(0),
                report({0, 22, 1024, 746}, MaximisedTitled)}),
          {{100, 80, 400, 300}, 398, 274, Titled, PixelRect{101, 102, 398, 274}}},
+        {"restored, with the maximised frame still reported for a while",
+         true,
+         with({map(), state(2), report({0, 22, 1024, 746}, MaximisedTitled), askState(0), state(0), sent(),
+               report({101, 102, 398, 274}, MaximisedTitled), report({101, 102, 398, 274}, MaximisedTitled)}),
+         {{100, 80, 400, 300}, 398, 274, Titled, std::nullopt}},
         {"restored by a window manager that keeps the maximised size: the normal rectangle is asked for",
          true,
          with({map(), state(2), report({0, 22, 1024, 746}, MaximisedTitled), state(0), sent(),
@@ -229,6 +237,18 @@ TEST(WindowGeometry, MaximisedAndRestored) {
          {design(312, 213), answer(Titled), left(100), top(80), obey(Titled), map(),
           report({101, 102, 312, 213}, Titled), report({101, 102, 312, 213}, Thick)},
          {{97, 76, 320, 243}, 312, 213, Thick, std::nullopt}},
+        {"the program's answer to the reports before the state is undone with them",
+         true,
+         {design(312, 213), answer(Titled), left(100), top(80), obey(Titled), map(),
+          report({101, 102, 312, 213}, Titled), report({101, 102, 312, 213}, Frame{0, 20, 0, 0}), height(220), sent(),
+          state(2), report({0, 20, 1024, 748}, Frame{0, 20, 0, 0}), askState(0)},
+         {{100, 80, 314, 239}, 312, 213, Titled, std::nullopt}},
+        {"a window moved by the user, settled, then maximised: restored where the user put it",
+         true,
+         {design(312, 213), answer(Titled), left(100), top(80), obey(Titled), map(),
+          report({101, 102, 312, 213}, Titled), report({301, 202, 312, 213}, Titled), settled(), state(2),
+          report({0, 22, 1024, 746}, MaximisedTitled), askState(0)},
+         {{300, 180, 314, 239}, 312, 213, Titled, std::nullopt}},
         {"a move asked while maximised waits for the normal state",
          true,
          with({map(), state(2), report({0, 22, 1024, 746}, MaximisedTitled), left(300)}),
