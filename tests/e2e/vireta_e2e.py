@@ -416,7 +416,7 @@ class Session:
     def __init__(self, name="session", width=SCREEN_WIDTH, height=SCREEN_HEIGHT, artifacts=None,
                  window_manager="openbox"):
         self.name = re.sub(r"[^A-Za-z0-9_.-]+", "_", name)
-        if window_manager != "openbox" and window_manager not in WINDOW_MANAGERS:
+        if window_manager not in (None, "openbox") and window_manager not in WINDOW_MANAGERS:
             raise E2EError(f"no such window manager here: {window_manager}")
         self.window_manager = window_manager
         self.width = width
@@ -510,6 +510,8 @@ class Session:
         )
 
     def _start_window_manager(self):
+        if self.window_manager is None:
+            return  # a bare server: every client window is a child of the root
         if self.window_manager != "openbox":
             self._start_other_window_manager()
             return
