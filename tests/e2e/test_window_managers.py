@@ -19,7 +19,7 @@ import time
 import vireta_e2e
 from vireta_e2e import Geometry, wait_until
 
-from journeys import Vireta
+from journeys import BLUE, Vireta
 
 WM_ENV = "VIRETA_E2E_WM"
 ALL = ("openbox", "xfwm4", "metacity", "kwin_x11", "mutter", "icewm", "fluxbox")
@@ -33,6 +33,8 @@ MINIMUM_OUTER_HEIGHT = 220  # 3300 twips
 SPLASH = (287, 317)
 EDITOR = (190, 108)
 GREEN_CELL = (24 + 3 + 4, 8 + 75 + 4)  # pure green in the editor's palette
+SWATCH = (120 + 28, 8 + 28)  # the editor's swatch, whose menu assigns its colour
+GREEN = (0, 255, 0)
 
 
 def settings_geometry(text):
@@ -79,10 +81,37 @@ class WindowManagers(vireta_e2e.TestCase):
     def editor_shown(self, s, app):
         return self.shown(s, app, EDITOR, "the editor")
 
+    @staticmethod
+    def at(s, window, place):
+        g = s.geometry(window)
+        return g.x + place[0], g.y + place[1]
+
     def icon(self, v):
         c, canvas = v.client, v.canvas
         right = canvas.x + canvas.width - c.x
         return c.x + right + (c.width - right) // 2, c.y + c.height - 169
+
+    def window_image(self, s, window, label):
+        """What the window itself holds. Under a compositing window manager
+        that is what the program last drew into it, whatever the compositor
+        has put on the screen so far; without one it is the screen there."""
+        path = s._shot_path(label)
+        s.run(["import", "-window", str(window), path])
+        return vireta_e2e.Image.load(path)
+
+    def assert_repainted(self, s, v):
+        """The canvas cleared by the new design (no line of the old drawing
+        colour left), on the screen and in the window itself: a repaint lost
+        shows in both, a screenshot the compositor has not caught up with
+        only on the screen."""
+        inside = v.interior()
+        own_rect = (inside.x - v.client.x, inside.y - v.client.y, inside.width, inside.height)
+        old = lambda: self.window_image(s, v.main, "own").count(BLUE, own_rect)  # noqa: E731
+        wait_until(lambda: old() == 0, 5, message=lambda: f"the window itself to show the cleared canvas "
+                   f"(a repaint lost): {old()} pixels of the old colour")
+        on_screen = lambda: s.screenshot("screen").count(BLUE, inside)  # noqa: E731
+        wait_until(lambda: on_screen() == 0, 5, message=lambda: f"the screen to show what the window holds "
+                   f"(the compositor behind): {on_screen()} pixels of the old colour")
 
     def close_and_read(self, s, v):
         s.close_window(v.main)
@@ -104,6 +133,9 @@ class WindowManagers(vireta_e2e.TestCase):
             self.assertEqual(tuple(v.client[2:]), self.expected_client(frame), f"first start, frame {frame}")
             self.assert_centred(s.outer_geometry(v.main), screen, "the main window at first start")
 
+            # A rosette in the default blue, for the new design to clear.
+            v.draw()
+
             # The popup's corner at the pointer.
             popup = v.open_popup(60, 40)
             g = s.geometry(popup)
@@ -115,13 +147,21 @@ class WindowManagers(vireta_e2e.TestCase):
             self.assert_centred(s.geometry(editor), s.outer_geometry(v.main), "the editor")
             wait_until(lambda: s.active_window() == editor, 5, message="the editor to take the focus")
 
-            # A click on the palette, then one on the canvas: the palette
-            # has lost the focus, and the canvas taking it hides the editor.
+            # A click on the palette picks green; the swatch's menu gives it
+            # to the drawing colour, which clears the canvas. Then a click on
+            # the canvas: the palette has lost the focus, and the canvas
+            # taking it hides the editor.
             s.click(*GREEN_CELL, window=editor)
-            time.sleep(0.3)
+            wait_until(lambda: s.screenshot().pixel(*self.at(s, editor, SWATCH)) == GREEN, 10,
+                       message="the swatch to turn green")
+            s.click(*SWATCH, window=editor)
+            wait_until(lambda: len(app.windows()) > 2, 10, message="the swatch's menu to open")
+            s.key("f")
+            wait_until(lambda: len(app.windows()) == 2, 10, message="the menu to close")
             inside = v.interior()
             s.click(inside.x + 20, inside.y + 20)
             s.wait_window_gone(editor)
+            self.assert_repainted(s, v)
 
             # Opened again, and again: it stays.
             for attempt in range(2):
