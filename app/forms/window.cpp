@@ -238,8 +238,8 @@ std::optional<Frame> Window::platformFrame() const {
 }
 
 void Window::learnFrame() {
-    if (geometry_.frameKnown() || frameAsked_) return;
-    frameAsked_ = true;
+    if (!geometry_.frameWanted()) return;
+    geometry_.frameAsked();
     // Before the first map: so that no rule of the program ever acts on a
     // size without its frame. The window manager's answer first; a
     // platform that frames windows itself knows the frame at creation;

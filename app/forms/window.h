@@ -128,7 +128,6 @@ private:
     bool loaded_ = false;
     bool loading_ = false;
     bool shown_ = false;       // Visible, as the program set it
-    bool frameAsked_ = false;  // of the window manager, once
     bool applying_ = false;
     QTimer* settle_;  // restarted by every report of the platform
     Picture icon_;

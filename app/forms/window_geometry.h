@@ -58,6 +58,9 @@ public:
     // The frame the window will have, known before it is mapped: answered
     // by the window manager, or learnt from a window of the same style.
     void frameAnswered(const Frame& f);
+    // Whether the frame is still to be asked for before the map: once.
+    bool frameWanted() const { return !frameKnown_ && !frameAsked_; }
+    void frameAsked() { frameAsked_ = true; }
     void mapped();
     void unmapped();
     bool isMapped() const { return mapped_; }
@@ -108,6 +111,7 @@ private:
     std::array<bool, 4> pinned_{};  // x, y, w, h
     Frame frame_;
     bool frameKnown_ = false;
+    bool frameAsked_ = false;
     bool frameSeen_ = false;  // reported by the platform of a mapped window
     // The rectangle and frame of the maximised window, as reported.
     PixelRect maxClient_;
