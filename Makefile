@@ -34,12 +34,16 @@ TEST_PACKAGES = libgtest-dev valgrind python3 clang libclang-rt-14-dev \
                 librsvg2-bin desktop-file-utils weston xwayland qt6-wayland libgtk-3-bin \
                 libxcb1-dev \
                 $(DEB_PACKAGES) lintian appstream \
-                $(TEST_A11Y_PACKAGES)
+                $(TEST_A11Y_PACKAGES) $(TEST_WINDOW_MANAGERS)
 
 # The journey through the accessibility bus runs the bus of at-spi2-core in
 # a D-Bus session of its own and drives the program from Debian's Python
 # with pyatspi.
 TEST_A11Y_PACKAGES = at-spi2-core python3-pyatspi gir1.2-atspi-2.0 dbus
+
+# The window managers that the journeys run the program under (and the
+# session bus two of them need).
+TEST_WINDOW_MANAGERS = xfwm4 metacity kwin-x11 mutter icewm fluxbox dbus
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 

@@ -10,8 +10,9 @@ using forms::Single;
 
 Form2::Form2() : forms::Window(forms::WindowStyle{false, false, false}) {
     // The window's design size; only the splash click and the editor's
-    // opening resize it.
-    setDesignSize(285, 315);
+    // opening resize it. It has no frame of its own, so its outer size is
+    // its client size: the picture's, from the first showing.
+    setDesignSize(287, 317);
     Image1.setLeft(0);
     Image1.setTop(0);
     Image1.setPicture(forms::Picture::FromResource(QStringLiteral("splash.png")));

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 #include "app/forms/detail.h"
 #include "app/forms/menu.h"
@@ -52,7 +54,8 @@ void FormWidget::paintEvent(QPaintEvent* e) {
 }
 
 bool FormWidget::eventFilter(QObject* watched, QEvent* e) {
-    if (e->type() == QEvent::Expose && window_ && window_->awaitsFrame())
+    // No widget event tells of a frame put around a window already shown.
+    if (e->type() == QEvent::Expose && window_)
         QMetaObject::invokeMethod(
             this,
             [this] {
@@ -87,6 +90,7 @@ void FormWidget::closeEvent(QCloseEvent* e) {
 
 bool FormWidget::event(QEvent* e) {
     if (window_) {
+        if (e->type() == QEvent::WindowActivate) Window::focusArrived(window_);
         if (e->type() == QEvent::WindowActivate)
             window_->GotFocus.raise();
         else if (e->type() == QEvent::WindowDeactivate)
@@ -107,16 +111,54 @@ void FormWidget::mouseMoveEvent(QMouseEvent* e) {
 
 }  // namespace detail
 
-using detail::toPixel;
+namespace {
+std::optional<Frame>& windowManagerFrame() {
+    static std::optional<Frame> frame;
+    return frame;
+}
 
-Window::Window(WindowStyle style) : Drawable(new detail::FormWidget(detail::flagsFor(style))), style_(style) {
+// Windows whose platform window is to follow their Visible when the event
+// loop next runs, in the order the program showed or hid them.
+std::vector<Window*>& pendingNative() {
+    // Never destroyed: windows that outlive the statics remove themselves.
+    static auto* windows = new std::vector<Window*>;
+    return *windows;
+}
+
+// Windows hidden while they had the focus, right after another window was
+// shown: they go once the window shown has the focus (or after a while),
+// since a window manager gives the focus back to the window that had it
+// before the one that goes, and not to the one shown meanwhile.
+struct FocusHandOver {
+    const Window* taker = nullptr;
+    std::vector<Window*> leaving;
+};
+FocusHandOver& handOver() {
+    static auto* h = new FocusHandOver;
+    return *h;
+}
+}  // namespace
+
+void testing::setWindowManagerFrame(std::optional<Frame> frame) { windowManagerFrame() = frame; }
+
+Window::Window(WindowStyle style)
+    : Drawable(new detail::FormWidget(detail::flagsFor(style))), style_(style), geometry_(style.titleBar) {
     widget_ = static_cast<detail::FormWidget*>(image_->target());
     widget_->surface = image_.get();
     widget_->attach(this);
-    if (!style.titleBar) frameKnown_ = true;  // there is no frame to learn
+    geometry_.designClient(widget_->width(), widget_->height());
+    // Reports that belong together (a window manager maximising a window)
+    // come within a moment of each other.
+    settle_ = new QTimer(widget_);
+    settle_->setSingleShot(true);
+    settle_->setInterval(400);
+    QObject::connect(settle_, &QTimer::timeout, widget_, [this] { geometry_.settled(); });
 }
 
 Window::~Window() {
+    std::erase(pendingNative(), this);
+    std::erase(handOver().leaving, this);
+    if (handOver().taker == this) handOver().taker = nullptr;
     widget_->detach();
     widget_->surface = nullptr;
     if (loaded_) --detail::loadedWindows();
@@ -135,200 +177,116 @@ void Window::ensureLoaded() {
     loaded_ = true;
 }
 
-Window::Frame Window::frame() const {
-    if (!style_.titleBar) return {};
-    QRect outer = widget_->frameGeometry();
-    QRect inner = widget_->geometry();
-    if (outer != inner) {
-        return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-                outer.bottom() - inner.bottom()};
-    }
-    return lastFrame_;
+int Window::styleKey() const {
+    return (style_.titleBar ? 1 : 0) | (style_.resizable ? 2 : 0) | (style_.inTaskbar ? 4 : 0);
 }
 
-Window::Rect Window::programGeometry() const {
-    const QRect g = widget_->geometry();
-    Rect r{g.x(), g.y(), g.width(), g.height()};
-    if (placedPos_) {
-        r.x = asked_.x;
-        r.y = asked_.y;
-    }
-    if (placedSize_) {
-        r.w = asked_.w;
-        r.h = asked_.h;
-    }
-    return r;
+std::optional<Frame> Window::platformFrame() const {
+    if (!style_.titleBar) return Frame{};
+    if (windowManagerFrame()) return windowManagerFrame();
+    const QWindow* handle = widget_->windowHandle();
+    const QMargins m = handle ? handle->frameMargins() : QMargins();
+    if (m.isNull()) return std::nullopt;
+    return Frame{m.left(), m.top(), m.right(), m.bottom()};
 }
 
-void Window::setProgramGeometry(const Rect& r) {
-    const Rect last = programGeometry();
-    placedPos_ = placedPos_ || r.x != last.x || r.y != last.y;
-    placedSize_ = placedSize_ || r.w != last.w || r.h != last.h;
-    asked_ = r;
-    if (!placedPos_) {
-        // Never placed by the program: the platform places it.
-        widget_->resize(r.w, r.h);
-        return;
+void Window::learnFrame() {
+    if (!geometry_.frameWanted()) return;
+    geometry_.frameAsked();
+    // Before the first map: so that no rule of the program ever acts on a
+    // size without its frame. The window manager's answer first; a
+    // platform that frames windows itself knows the frame at creation;
+    // else the frame of a window of the same style shown before.
+    std::optional<Frame> f = windowManagerFrame();
+    if (!f) f = detail::RequestFrameExtents(widget_);
+    if (!f && QGuiApplication::platformName() != QLatin1String("xcb")) {
+        widget_->winId();
+        f = platformFrame();
     }
-    const QRect lastRect(last.x, last.y, last.w, last.h);
-    const QRect wanted(r.x, r.y, r.w, r.h);
-    // Qt sends nothing for a geometry equal to its record; when that record
-    // is a late report, the platform still has the last request, so that
-    // goes out again first.
-    if (widget_->geometry() == wanted && lastRect != wanted) widget_->setGeometry(lastRect);
-    if (widget_->geometry() != wanted) widget_->setGeometry(wanted);
+    if (!f) f = WindowGeometry::rememberedFrame(styleKey());
+    if (f) geometry_.frameAnswered(*f);
 }
 
-QPoint Window::outerTopLeft() const {
-    if (!widget_->isVisible()) {
-        // A window manager takes its frame off a hidden window, and Qt then
-        // reports the client area as the whole window.
-        if (frameKnown_) return widget_->geometry().topLeft() - QPoint(lastFrame_.left, lastFrame_.top);
-        if (wantOuterPos_) return {wantOuterX_, wantOuterY_};
+void Window::applyGeometry() {
+    if (applying_) return;
+    applying_ = true;
+    // A request may bring reports at once (a frame learnt), and with them
+    // the next request.
+    for (int round = 0; round < 3; ++round) {
+        const std::optional<PixelRect> r = geometry_.nextRequest();
+        if (!r) break;
+        const QRect wanted(r->x, r->y, r->w, r->h);
+        if (!geometry_.placed()) {
+            // Never placed by anyone: the platform places it.
+            if (widget_->size() != wanted.size()) widget_->resize(wanted.size());
+        } else if (widget_->geometry() != wanted) {
+            widget_->setGeometry(wanted);
+        }
     }
-    return widget_->frameGeometry().topLeft();
-}
-
-void Window::placeOuter(int x, int y) {
-    if (frameKnown_) {
-        // Placed by its client area, from the frame last seen, as Qt knows
-        // the frame of a shown window only.
-        widget_->setGeometry(x + lastFrame_.left, y + lastFrame_.top, widget_->width(), widget_->height());
-        return;
-    }
-    // Until the frame is known, the window goes where asked with no frame,
-    // and is moved by the frame once it is known.
-    wantOuterPos_ = true;
-    wantOuterX_ = x;
-    wantOuterY_ = y;
-    widget_->move(x, y);
+    applying_ = false;
 }
 
 Single Window::Left() {
     ensureLoaded();
-    if (restoring_.pending) {
-        // A window that has not been in the normal state since it was
-        // placed with its frame unknown goes back to the place asked.
-        if (wantOuterPos_) return Single(wantOuterX_ * TwipsPerPixel);
-        const Frame f = restoredFrame();
-        return Single((restoring_.x - f.left) * TwipsPerPixel);
-    }
-    if (ownsGeometry()) return Single(programGeometry().x * TwipsPerPixel);
-    return Single(outerTopLeft().x() * TwipsPerPixel);
+    learnFrame();
+    return geometry_.Left();
 }
 void Window::setLeft(Single twips) {
     ensureLoaded();
-    settleRestore();
-    if (ownsGeometry()) {
-        Rect r = programGeometry();
-        r.x = toPixel(twips / TwipsPerPixel);
-        setProgramGeometry(r);
-        return;
-    }
-    placeOuter(toPixel(twips / TwipsPerPixel), outerTopLeft().y());
-    keepHiddenPlace();
+    learnFrame();
+    geometry_.askLeft(twips);
+    applyGeometry();
 }
 Single Window::Top() {
     ensureLoaded();
-    if (restoring_.pending) {
-        if (wantOuterPos_) return Single(wantOuterY_ * TwipsPerPixel);
-        const Frame f = restoredFrame();
-        return Single((restoring_.y - f.top) * TwipsPerPixel);
-    }
-    if (ownsGeometry()) return Single(programGeometry().y * TwipsPerPixel);
-    return Single(outerTopLeft().y() * TwipsPerPixel);
+    learnFrame();
+    return geometry_.Top();
 }
 void Window::setTop(Single twips) {
     ensureLoaded();
-    settleRestore();
-    if (ownsGeometry()) {
-        Rect r = programGeometry();
-        r.y = toPixel(twips / TwipsPerPixel);
-        setProgramGeometry(r);
-        return;
-    }
-    placeOuter(outerTopLeft().x(), toPixel(twips / TwipsPerPixel));
-    keepHiddenPlace();
+    learnFrame();
+    geometry_.askTop(twips);
+    applyGeometry();
 }
-
 Single Window::Width() {
     ensureLoaded();
-    if (restoring_.pending) {
-        if (wantOuterW_ > 0) return Single(wantOuterW_ * TwipsPerPixel);
-        const Frame f = restoredFrame();
-        return Single((restoring_.w + f.left + f.right) * TwipsPerPixel);
-    }
-    if (ownsGeometry()) return Single(programGeometry().w * TwipsPerPixel);
-    Frame f = frame();
-    return Single((widget_->width() + f.left + f.right) * TwipsPerPixel);
+    learnFrame();
+    return geometry_.Width();
 }
 Single Window::Height() {
     ensureLoaded();
-    if (restoring_.pending) {
-        if (wantOuterH_ > 0) return Single(wantOuterH_ * TwipsPerPixel);
-        const Frame f = restoredFrame();
-        return Single((restoring_.h + f.top + f.bottom) * TwipsPerPixel);
-    }
-    if (ownsGeometry()) return Single(programGeometry().h * TwipsPerPixel);
-    Frame f = frame();
-    return Single((widget_->height() + f.top + f.bottom) * TwipsPerPixel);
+    learnFrame();
+    return geometry_.Height();
 }
 
 void Window::setWidth(Single twips) {
     ensureLoaded();
-    settleRestore();
-    int outer = std::max(1, toPixel(twips / TwipsPerPixel));
-    if (ownsGeometry()) {
-        applyOuterSize(outer, programGeometry().h);
-        return;
-    }
-    Frame f = frame();
-    if (!frameKnown_) wantOuterW_ = outer;
-    applyOuterSize(outer, widget_->height() + f.top + f.bottom);
+    learnFrame();
+    if (geometry_.state() != 0 && shown_ && style_.titleBar)
+        Raise(384, QStringLiteral("A form can't be moved or sized while minimized or maximized"));
+    geometry_.askWidth(twips);
+    applyGeometry();
+    notifyResizeIfChanged();
 }
 void Window::setHeight(Single twips) {
     ensureLoaded();
-    settleRestore();
-    int outer = std::max(1, toPixel(twips / TwipsPerPixel));
-    if (ownsGeometry()) {
-        applyOuterSize(programGeometry().w, outer);
-        return;
-    }
-    Frame f = frame();
-    if (!frameKnown_) wantOuterH_ = outer;
-    applyOuterSize(widget_->width() + f.left + f.right, outer);
-}
-
-void Window::applyOuterSize(int outerW, int outerH) {
-    Frame f = frame();
-    int w = std::max(1, outerW - f.left - f.right);
-    int h = std::max(1, outerH - f.top - f.bottom);
-    if (state_ != 0 && widget_->isVisible()) {
-        // A maximised or minimised window keeps its place; the size is its
-        // restored one, as the classic runtime refuses such a change.
+    learnFrame();
+    if (geometry_.state() != 0 && shown_ && style_.titleBar)
         Raise(384, QStringLiteral("A form can't be moved or sized while minimized or maximized"));
-    }
-    if (ownsGeometry()) {
-        Rect r = programGeometry();
-        r.w = w;
-        r.h = h;
-        setProgramGeometry(r);
-    } else {
-        if (w != widget_->width() || h != widget_->height()) widget_->resize(w, h);
-        keepHiddenPlace();
-    }
+    geometry_.askHeight(twips);
+    applyGeometry();
     notifyResizeIfChanged();
 }
 
 Single Window::ScaleWidth() {
     ensureLoaded();
-    if (state_ == 1) return 0.0f;
-    return Single(ownsGeometry() ? programGeometry().w : widget_->width());
+    learnFrame();
+    return Single(geometry_.clientWidth());
 }
 Single Window::ScaleHeight() {
     ensureLoaded();
-    if (state_ == 1) return 0.0f;
-    return Single(ownsGeometry() ? programGeometry().h : widget_->height());
+    learnFrame();
+    return Single(geometry_.clientHeight());
 }
 
 QString Window::Caption() {
@@ -342,7 +300,7 @@ void Window::setCaption(const QString& caption) {
 
 bool Window::Visible() {
     ensureLoaded();
-    return widget_->isVisible();
+    return shown_;
 }
 void Window::setVisible(bool visible) {
     if (visible) {
@@ -350,32 +308,33 @@ void Window::setVisible(bool visible) {
         return;
     }
     ensureLoaded();
+    if (!shown_) return;
+    shown_ = false;
     detail::EndPressOnHide(widget_);
-    widget_->hide();
-    detail::ReleaseHiddenWindow(widget_);
+    auto& pending = pendingNative();
+    if (!geometry_.isMapped()) return;  // a map still pending is simply not done
+    if (!pending.empty()) {
+        // Behind the windows shown before it: a window that takes the focus
+        // is mapped before the one that had it goes, so that the focus does
+        // not fall back to a third window meanwhile.
+        std::erase(pending, this);
+        pending.push_back(this);
+        return;
+    }
+    syncNative();
 }
 
 Int16 Window::WindowState() {
     ensureLoaded();
-    return state_;
+    return geometry_.state();
 }
 void Window::setWindowState(int state) {
     ensureLoaded();
     if (state < 0 || state > 2) Raise(ErrInvalidProperty, QStringLiteral("Invalid property value"));
-    const bool leaving = widget_->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized);
-    if (state == 0 && leaving && widget_->isVisible()) {
-        // Qt's record of the normal rectangle holds only until the state is left.
-        const QRect normal = widget_->normalGeometry();
-        const QRect now = widget_->geometry();
-        if (normal.isValid() && normal != now)
-            restoring_ = {true,    normal.x(), normal.y(),  normal.width(), normal.height(),
-                          now.x(), now.y(),    now.width(), now.height()};
-    } else if (state != 0) {
-        restoring_.pending = false;
-    }
-    state_ = state;
+    geometry_.askState(state);
     Qt::WindowStates s = state == 1 ? Qt::WindowMinimized : state == 2 ? Qt::WindowMaximized : Qt::WindowNoState;
     if (widget_->windowState() != s) widget_->setWindowState(s);
+    applyGeometry();
     notifyResizeIfChanged();
 }
 
@@ -389,60 +348,118 @@ void Window::setIcon(const Picture& icon) {
 }
 
 void Window::setDesignSize(int clientWidth, int clientHeight) {
-    widget_->resize(std::max(1, clientWidth), std::max(1, clientHeight));
-    if (placedSize_) {
-        asked_.w = widget_->width();
-        asked_.h = widget_->height();
-    }
+    geometry_.designClient(clientWidth, clientHeight);
+    applyGeometry();
 }
 
 void Window::setDesignCaption(const QString& caption) { widget_->setWindowTitle(caption); }
 
 void Window::Show() {
     ensureLoaded();
-    if (lastW_ < 0) {
-        // The first showing lays the window out, as a size change would.
-        notifyResizeIfChanged();
-    }
-    if (!widget_->isVisible()) {
-        if (ownsGeometry() && placedPos_) {
-            const Rect r = programGeometry();
-            if (widget_->geometry() != QRect(r.x, r.y, r.w, r.h)) widget_->setGeometry(r.x, r.y, r.w, r.h);
+    learnFrame();
+    const bool wasShown = shown_;
+    shown_ = true;
+    applyGeometry();
+    // The first showing lays the window out, as a size change would.
+    notifyResizeIfChanged();
+    if (!shown_) return;  // hidden again by its own Resize
+    if (geometry_.isMapped()) {
+        if (!wasShown) {
+            // Hidden and shown again before its unmap was done.
+            std::erase(pendingNative(), this);
+            std::erase(handOver().leaving, this);
+            return;
         }
-        if (hiddenPlace_.kept) {
-            const QRect kept(hiddenPlace_.x, hiddenPlace_.y, hiddenPlace_.w, hiddenPlace_.h);
-            if (widget_->geometry() != kept) widget_->setGeometry(kept);
-            hiddenPlace_.kept = false;
-        }
-        if (!style_.inTaskbar) detail::KeepOutOfTaskbar(widget_);
-        if (state_ == 2)
-            widget_->showMaximized();
-        else if (state_ == 1)
-            widget_->showMinimized();
-        else
-            widget_->show();
-        if (!frameKnown_) {
-            // No widget event tells of the frame: look for it when the window
-            // is exposed, and a few times after.
-            if (QWindow* handle = widget_->windowHandle()) handle->installEventFilter(widget_);
-            for (int ms : {100, 300, 1000})
-                QTimer::singleShot(ms, widget_, [this] {
-                    if (!frameKnown_) platformResized();
-                });
-        }
-        // Some platforms know the frame as soon as the window is shown.
-        platformResized();
-    } else {
         // Shown again while up (the editor turned back into the splash by a
         // click on the main window): to the front, or it may stay behind
         // the window that was clicked, out of sight.
         widget_->raise();
+        return;
     }
+    auto& pending = pendingNative();
+    if (std::find(pending.begin(), pending.end(), this) == pending.end()) pending.push_back(this);
+    if (pending.size() == 1) QTimer::singleShot(0, widget_, [] { mapPending(); });
+}
+
+void Window::mapPending() {
+    // Each window may show or hide others as it maps (a Resize handler):
+    // those join the end of the list.
+    auto& pending = pendingNative();
+    const Window* taker = nullptr;
+    while (!pending.empty()) {
+        Window* w = pending.front();
+        pending.erase(pending.begin());
+        if (taker && !w->shown_ && w->widget_->isActiveWindow()) {
+            handOver().leaving.push_back(w);
+            continue;
+        }
+        const bool mapping = w->shown_ && !w->geometry_.isMapped();
+        w->syncNative();
+        if (mapping && w->geometry_.isMapped() && w->geometry_.state() != 1) taker = w;
+    }
+    if (!handOver().leaving.empty() && taker) {
+        handOver().taker = taker;
+        QTimer::singleShot(500, taker->widget_, [] { focusArrived(nullptr); });
+    }
+}
+
+void Window::focusArrived(const Window* window) {
+    FocusHandOver& h = handOver();
+    if (window && window != h.taker) return;
+    if (window) {
+        // The window manager has yet to take in that it gave the focus
+        // away: a moment more, or it hands the focus on again as the
+        // leaving window goes.
+        h.taker = nullptr;
+        QTimer::singleShot(100, window->widget_, [] { focusArrived(nullptr); });
+        return;
+    }
+    h.taker = nullptr;
+    const std::vector<Window*> leaving = std::move(h.leaving);
+    h.leaving.clear();
+    for (Window* w : leaving) w->syncNative();
+}
+
+void Window::syncNative() {
+    if (shown_ == geometry_.isMapped()) return;
+    if (!shown_) {
+        geometry_.unmapped();
+        widget_->hide();
+        detail::ReleaseHiddenWindow(widget_);
+        return;
+    }
+    if (!loaded_) return;
+    learnFrame();
+    applyGeometry();
+    if (!style_.inTaskbar) detail::KeepOutOfTaskbar(widget_);
+    geometry_.mapped();
+    const int state = geometry_.state();
+    if (state == 2)
+        widget_->showMaximized();
+    else if (state == 1)
+        widget_->showMinimized();
+    else
+        widget_->show();
+    // Shown by the program, a window takes the focus, as a window that the
+    // user opens does.
+    if (state != 1) {
+        detail::RequestActivation(widget_);
+        widget_->activateWindow();
+    }
+    watchFrame();
+    platformResized();
+}
+
+void Window::watchFrame() {
+    if (QWindow* handle = widget_->windowHandle()) handle->installEventFilter(widget_);
+    // A window manager may frame a window without moving or resizing it.
+    for (int ms : {100, 300, 1000}) QTimer::singleShot(ms, widget_, [this] { platformResized(); });
 }
 
 void Window::SetFocus() {
     ensureLoaded();
-    if (!widget_->isVisible()) Raise(5, QStringLiteral("Invalid procedure call or argument"));
+    if (!shown_) Raise(5, QStringLiteral("Invalid procedure call or argument"));
+    if (!geometry_.isMapped()) mapPending();
     widget_->raise();
     widget_->activateWindow();
     if (QWindow* w = widget_->windowHandle()) w->requestActivate();
@@ -483,106 +500,37 @@ void Window::Unload() {
     if (!loaded_) return;
     UnloadEvent.raise();
     detail::EndPressOnHide(widget_);
+    shown_ = false;
+    std::erase(pendingNative(), this);
+    if (geometry_.isMapped()) geometry_.unmapped();
     widget_->hide();
     loaded_ = false;
-    lastW_ = lastH_ = -1;
+    geometry_.forgetResize();
     if (--detail::loadedWindows() == 0) QCoreApplication::quit();
 }
 
 void Window::notifyResizeIfChanged() {
     if (!loaded_ && !loading_) return;
-    const Rect g = programGeometry();
-    const bool own = ownsGeometry();
-    int w = state_ == 1 ? 0 : own ? g.w : widget_->width();
-    int h = state_ == 1 ? 0 : own ? g.h : widget_->height();
-    if (w == lastW_ && h == lastH_ && state_ == lastState_) return;
-    lastW_ = w;
-    lastH_ = h;
-    lastState_ = state_;
-    Resize.raise();
-}
-
-void Window::settleRestore() {
-    if (!restoring_.pending) return;
-    // The program places the window itself now: from the restored
-    // rectangle, not from the one the platform has not left yet.
-    restoring_.pending = false;
-    widget_->setGeometry(restoring_.x, restoring_.y, restoring_.w, restoring_.h);
-}
-
-void Window::keepHiddenPlace() {
-    if (widget_->isVisible()) return;
-    const QRect g = widget_->geometry();
-    hiddenPlace_ = {true, g.x(), g.y(), g.width(), g.height()};
+    if (geometry_.resized()) Resize.raise();
 }
 
 void Window::platformResized() {
-    if (hiddenPlace_.kept && !widget_->isVisible()) {
-        const QRect kept(hiddenPlace_.x, hiddenPlace_.y, hiddenPlace_.w, hiddenPlace_.h);
-        if (widget_->geometry() != kept) widget_->setGeometry(kept);
-    }
-    // The platform may report the new size and the new place one at a time.
-    if (restoring_.pending) {
-        const QRect now = widget_->geometry();
-        const bool moved = now.topLeft() != QPoint(restoring_.fromX, restoring_.fromY);
-        const bool resized = now.size() != QSize(restoring_.fromW, restoring_.fromH);
-        if ((moved && resized) || now == QRect(restoring_.x, restoring_.y, restoring_.w, restoring_.h))
-            restoring_.pending = false;
-    }
-    if (leavingMaximised_ && widget_->size() != QSize(leavingW_, leavingH_)) leavingMaximised_ = false;
-    if (!frameKnown_ && widget_->isVisible()) {
-        // Asked of the platform window: the widget learns of a frame only
-        // with the next move or resize, and a window manager may frame a
-        // window without either.
-        const QWindow* handle = widget_->windowHandle();
-        const QMargins m = handle ? handle->frameMargins() : QMargins();
-        if (!m.isNull()) {
-            frameKnown_ = true;
-            lastFrame_ = {m.left(), m.top(), m.right(), m.bottom()};
-        }
-    }
-    const bool normal = state_ == 0 && !leavingMaximised_ &&
-                        !(widget_->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
-    // The frame of the moment: a frame first learned while maximised is
-    // not the one the normal window has.
-    if (frameKnown_) lastFrame_ = frame();
-    if (frameKnown_ && normal && !restoring_.pending && widget_->isVisible()) applyOuterWanted();
-    if (frameKnown_ && normal && !restoring_.pending && widget_->isVisible()) {
-        normalFrame_ = lastFrame_;
-        normalFrameKnown_ = true;
-    }
+    if (!geometry_.isMapped()) return;
+    const QRect g = widget_->geometry();
+    const std::optional<Frame> f = platformFrame();
+    settle_->start();
+    geometry_.reported({g.x(), g.y(), g.width(), g.height()}, f);
+    if (f && style_.titleBar && !(widget_->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)))
+        WindowGeometry::rememberFrame(styleKey(), *f);
+    applyGeometry();
     notifyResizeIfChanged();
 }
 
-void Window::applyOuterWanted() {
-    if (!wantOuterPos_ && wantOuterW_ < 0 && wantOuterH_ < 0) return;
-    // The frame is known only now: give the window the outer place and size
-    // it was asked for before, so that it does not move or grow by the
-    // frame at every start.
-    const Frame f = lastFrame_;
-    const QRect now = widget_->geometry();
-    QRect wanted = now;
-    if (wantOuterPos_) wanted.moveTopLeft(QPoint(wantOuterX_ + f.left, wantOuterY_ + f.top));
-    if (wantOuterW_ > 0) wanted.setWidth(std::max(1, wantOuterW_ - f.left - f.right));
-    if (wantOuterH_ > 0) wanted.setHeight(std::max(1, wantOuterH_ - f.top - f.bottom));
-    wantOuterW_ = wantOuterH_ = -1;
-    wantOuterPos_ = false;
-    if (wanted != now) widget_->setGeometry(wanted);
-}
-
 void Window::platformStateChanged() {
-    Qt::WindowStates s = widget_->windowState();
-    int state = s & Qt::WindowMinimized ? 1 : s & Qt::WindowMaximized ? 2 : 0;
-    if (state != 0) restoring_.pending = false;
-    if (state == 0 && state_ == 2) {
-        leavingMaximised_ = true;
-        leavingW_ = widget_->width();
-        leavingH_ = widget_->height();
-    }
-    if (state != state_) {
-        state_ = state;
-        notifyResizeIfChanged();
-    }
+    const Qt::WindowStates s = widget_->windowState();
+    geometry_.stateReported(s & Qt::WindowMinimized ? 1 : s & Qt::WindowMaximized ? 2 : 0);
+    applyGeometry();
+    notifyResizeIfChanged();
 }
 
 void Window::platformClose() {

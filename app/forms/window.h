@@ -1,7 +1,10 @@
 // A top-level window. Its Left, Top, Width and Height are twips (15 to the
 // pixel) of the outer rectangle, frame included; inside, everything is
-// pixels. A window is loaded (Initialize, then Load) when one of its
-// properties is first used or when it is first shown.
+// pixels. A window is loaded (Initialize, then Load) when it is first shown
+// or when one of its properties is first used (the design-time setters and
+// setIcon excepted). Showing raises Load and the first Resize at once; the
+// platform's window is mapped when the event loop next runs, and not at all
+// when the window is hidden again before that.
 #pragma once
 
 #include <QPoint>
@@ -14,7 +17,9 @@
 #include "app/forms/picture.h"
 #include "app/forms/surface.h"
 #include "app/forms/types.h"
+#include "app/forms/window_geometry.h"
 
+class QTimer;
 class QWidget;
 
 namespace forms {
@@ -78,11 +83,10 @@ public:
     // the program ends.
     void Unload();
 
-    // The frame the platform reports around the client area, in pixels.
-    struct Frame {
-        int left = 0, top = 0, right = 0, bottom = 0;
-    };
-    Frame frame() const;
+    // The frame around the client area in the window's present state, in
+    // pixels: known before the first map where the platform tells it.
+    using Frame = forms::Frame;
+    Frame frame() const { return geometry_.frame(); }
 
     Event<> Initialize;
     Event<> Load;
@@ -99,77 +103,41 @@ public:
     detail::FormWidget& formWidget() const { return *widget_; }
 
     // Called by the window's Qt widget.
-    bool awaitsFrame() const { return !frameKnown_; }
     void platformResized();
     void platformStateChanged();
     void platformClose();
+    // Maps the platform windows that were shown since the event loop last
+    // ran, and unmaps those hidden after them, in the order asked.
+    static void mapPending();
+    // The window that was shown to take the focus has it (nullptr: it is
+    // taking too long): the windows hidden meanwhile go now.
+    static void focusArrived(const Window* window);
 
 private:
-    void applyOuterSize(int outerW, int outerH);
+    void learnFrame();
+    std::optional<Frame> platformFrame() const;
+    void applyGeometry();
     void notifyResizeIfChanged();
-    Frame restoredFrame() const { return normalFrameKnown_ ? normalFrame_ : frame(); }
-    void settleRestore();
-    void keepHiddenPlace();
-    // A window without a frame is placed and sized by the program alone.
-    // Its geometry is the one the program asked for last: a window manager
-    // answers requests late, and its reports of sizes the window went
-    // through must not undo the program's later requests (a window that
-    // grows a pixel at a time, thirty times a millisecond, is far ahead of
-    // the reports).
-    struct Rect {
-        int x = 0, y = 0, w = 0, h = 0;
-    };
-    bool ownsGeometry() const { return !style_.titleBar; }
-    Rect programGeometry() const;
-    void setProgramGeometry(const Rect& r);
+    void syncNative();
+    void watchFrame();
+    int styleKey() const;
 
     detail::FormWidget* widget_;  // owned (deleted in the destructor)
     WindowStyle style_;
+    WindowGeometry geometry_;
     bool loaded_ = false;
     bool loading_ = false;
-    int state_ = 0;
-    int lastW_ = -1, lastH_ = -1, lastState_ = 0;
-    // Outer size asked for while the frame was not yet known, applied again
-    // once the platform reports it, so that the outer size is what was asked.
-    int wantOuterW_ = -1, wantOuterH_ = -1;
-    // Likewise the place of the frame's corner.
-    bool wantOuterPos_ = false;
-    int wantOuterX_ = 0, wantOuterY_ = 0;
-    // The frame's corner, shown or hidden; placing it there.
-    QPoint outerTopLeft() const;
-    void placeOuter(int x, int y);
-    void applyOuterWanted();
-    bool frameKnown_ = false;
-    Frame lastFrame_;
-    // A window leaving the maximised or minimised state is restored by the
-    // platform later than setWindowState returns (a window manager answers
-    // in its own time); until then its geometry reads as the rectangle it
-    // is going to take, in the frame it has in the normal state.
-    struct Restoring {
-        bool pending = false;
-        int x = 0, y = 0, w = 0, h = 0;                  // the client area it will take
-        int fromX = 0, fromY = 0, fromW = 0, fromH = 0;  // the client area it leaves
-    };
-    Restoring restoring_;
-    Frame normalFrame_;
-    bool normalFrameKnown_ = false;
-    // A window that the platform takes out of the maximised state keeps its
-    // maximised size and frame for an event or two: until its size changes,
-    // it is not yet in the normal state.
-    bool leavingMaximised_ = false;
-    int leavingW_ = 0, leavingH_ = 0;
-    // Where the program put a framed window while it was hidden. Reports
-    // about a hidden window concern its last showing (a window manager's
-    // placement arrives late) and must not undo the program's placing.
-    struct HiddenPlace {
-        bool kept = false;
-        int x = 0, y = 0, w = 0, h = 0;  // client area
-    };
-    HiddenPlace hiddenPlace_;
+    bool shown_ = false;       // Visible, as the program set it
+    bool applying_ = false;
+    QTimer* settle_;  // restarted by every report of the platform
     Picture icon_;
-    // Which parts of asked_ hold the program's geometry.
-    bool placedPos_ = false, placedSize_ = false;
-    Rect asked_;
 };
+
+namespace testing {
+// Stands in for a window manager: every window with a title bar gets this
+// frame, told before it is mapped and reported after. Unset, the
+// platform's frames count.
+void setWindowManagerFrame(std::optional<Frame> frame);
+}  // namespace testing
 
 }  // namespace forms

@@ -8,8 +8,12 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <array>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -28,6 +32,9 @@ struct Xcb {
     decltype(&xcb_get_property_value_length) getPropertyValueLength = nullptr;
     decltype(&xcb_change_property) changeProperty = nullptr;
     decltype(&xcb_flush) flush = nullptr;
+    decltype(&xcb_send_event) sendEvent = nullptr;
+    decltype(&xcb_get_setup) getSetup = nullptr;
+    decltype(&xcb_setup_roots_iterator) rootsIterator = nullptr;
 
     static const Xcb* loaded() {
         static const Xcb xcb = [] {
@@ -45,10 +52,14 @@ struct Xcb {
             get(x.getPropertyValueLength, "xcb_get_property_value_length");
             get(x.changeProperty, "xcb_change_property");
             get(x.flush, "xcb_flush");
+            get(x.sendEvent, "xcb_send_event");
+            get(x.getSetup, "xcb_get_setup");
+            get(x.rootsIterator, "xcb_setup_roots_iterator");
             return x;
         }();
         const bool complete = xcb.internAtom && xcb.internAtomReply && xcb.getProperty && xcb.getPropertyReply &&
-                              xcb.getPropertyValue && xcb.getPropertyValueLength && xcb.changeProperty && xcb.flush;
+                              xcb.getPropertyValue && xcb.getPropertyValueLength && xcb.changeProperty && xcb.flush &&
+                              xcb.sendEvent && xcb.getSetup && xcb.rootsIterator;
         return complete ? &xcb : nullptr;
     }
 
@@ -59,15 +70,54 @@ struct Xcb {
         std::free(reply);
         return a;
     }
+
+    // The 32-bit values of a window's property; nothing when it is not set.
+    std::optional<std::vector<uint32_t>> cardinals(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property,
+                                                   xcb_atom_t type) const {
+        xcb_get_property_reply_t* reply = getPropertyReply(c, getProperty(c, 0, w, property, type, 0, 4096), nullptr);
+        std::optional<std::vector<uint32_t>> values;
+        if (reply && reply->format == 32 && reply->type == type) {
+            const auto* v = static_cast<const uint32_t*>(getPropertyValue(reply));
+            values.emplace(v, v + getPropertyValueLength(reply) / 4);
+        }
+        std::free(reply);
+        return values;
+    }
+
+    xcb_window_t root(xcb_connection_t* c) const { return rootsIterator(getSetup(c)).data->root; }
+
+    // A client message to the root window, as the window manager protocols
+    // want their requests.
+    void tellWindowManager(xcb_connection_t* c, xcb_window_t about, xcb_atom_t type,
+                           std::array<uint32_t, 5> data) const {
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = about;
+        event.type = type;
+        for (size_t i = 0; i < data.size(); ++i) event.data.data32[i] = data[i];
+        sendEvent(c, 0, root(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                  reinterpret_cast<const char*>(&event));
+        flush(c);
+    }
+
+    bool supported(xcb_connection_t* c, const char* name) const {
+        const auto list = cardinals(c, root(c), atom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM);
+        const xcb_atom_t wanted = atom(c, name);
+        return list && std::find(list->begin(), list->end(), wanted) != list->end();
+    }
 };
+
+xcb_connection_t* connection() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
 }  // namespace
 
 void KeepOutOfTaskbar(QWidget* window) {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !x11->connection()) return;
-    const Xcb* xcb = Xcb::loaded();
+    xcb_connection_t* c = connection();
+    const Xcb* xcb = c ? Xcb::loaded() : nullptr;
     if (!xcb) return;
-    xcb_connection_t* c = x11->connection();
     const auto id = xcb_window_t(window->winId());
     const xcb_atom_t state = xcb->atom(c, "_NET_WM_STATE");
     std::vector<xcb_atom_t> missing{xcb->atom(c, "_NET_WM_STATE_SKIP_TASKBAR"),
@@ -91,6 +141,48 @@ void KeepOutOfTaskbar(QWidget* window) {
 void ReleaseHiddenWindow(QWidget* window) {
     if (QGuiApplication::platformName() != QLatin1String("xcb") || window->isVisible()) return;
     if (QWindow* handle = window->windowHandle()) handle->destroy();
+}
+
+std::optional<Frame> RequestFrameExtents(QWidget* window) {
+    xcb_connection_t* c = connection();
+    const Xcb* xcb = c ? Xcb::loaded() : nullptr;
+    if (!xcb || !xcb->supported(c, "_NET_REQUEST_FRAME_EXTENTS")) return std::nullopt;
+    const auto id = xcb_window_t(window->winId());
+    const xcb_atom_t extents = xcb->atom(c, "_NET_FRAME_EXTENTS");
+    xcb->tellWindowManager(c, id, xcb->atom(c, "_NET_REQUEST_FRAME_EXTENTS"), {});
+    // The answer is a property on the window; the window manager sets it at
+    // once, so a short wait is enough, and a window manager that does not
+    // answer costs only this once per window.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
+    do {
+        const auto v = xcb->cardinals(c, id, extents, XCB_ATOM_CARDINAL);
+        // All zeros for a window with a title bar is no answer: a window
+        // manager that has not worked out the frame of a window it does not
+        // manage yet.
+        if (v && v->size() == 4 && std::any_of(v->begin(), v->end(), [](uint32_t n) { return n != 0; }))
+            return Frame{int((*v)[0]), int((*v)[2]), int((*v)[1]), int((*v)[3])};
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return std::nullopt;
+}
+
+void RequestActivation(QWidget* window) {
+    xcb_connection_t* c = connection();
+    const Xcb* xcb = c ? Xcb::loaded() : nullptr;
+    if (!xcb || !window->windowHandle()) return;
+    const auto id = xcb_window_t(window->winId());
+    // The time of the user's last input, which Qt puts on the window (or on
+    // a window named by it): the request answers that input.
+    xcb_window_t timeWindow = id;
+    if (const auto named = xcb->cardinals(c, id, xcb->atom(c, "_NET_WM_USER_TIME_WINDOW"), XCB_ATOM_WINDOW);
+        named && !named->empty())
+        timeWindow = (*named)[0];
+    const auto time = xcb->cardinals(c, timeWindow, xcb->atom(c, "_NET_WM_USER_TIME"), XCB_ATOM_CARDINAL);
+    const uint32_t when = time && !time->empty() ? (*time)[0] : uint32_t(XCB_CURRENT_TIME);
+    // Source 2, as a task bar asks: a window manager that guards against
+    // focus stealing lets an application's own request lose to the window
+    // it is about to hide, and the focus would fall back to a third one.
+    xcb->tellWindowManager(c, id, xcb->atom(c, "_NET_ACTIVE_WINDOW"), {2, when, 0, 0, 0});
 }
 
 }  // namespace forms::detail

@@ -1,6 +1,10 @@
 // What the X11 desktop needs to be told beyond what Qt tells it.
 #pragma once
 
+#include <optional>
+
+#include "app/forms/window_geometry.h"
+
 class QWidget;
 
 namespace forms::detail {
@@ -17,5 +21,18 @@ void KeepOutOfTaskbar(QWidget* window);
 // its showing: a fresh window at each showing is placed where the program
 // put it, and a hidden one is never shown by mistake.
 void ReleaseHiddenWindow(QWidget* window);
+
+// Asks the window manager what frame it will put around a top-level window
+// that is not mapped yet (_NET_REQUEST_FRAME_EXTENTS) and waits a moment for
+// the answer. Nothing when the window manager does not offer it, does not
+// answer in time, or the platform is not X11.
+std::optional<Frame> RequestFrameExtents(QWidget* window);
+
+// Asks the window manager to give a top-level window the focus as soon as
+// it manages it: sent right after the map, before anything the program does
+// next (hiding the window that had the focus, say), so that the focus does
+// not fall back to another window of the program first. Nothing happens on
+// other platforms.
+void RequestActivation(QWidget* window);
 
 }  // namespace forms::detail

@@ -29,6 +29,10 @@ TEST_F(SplashTest, AnyButtonDismissesTheSplashAndRevealsTheMainWindow) {
 TEST_F(SplashTest, SplashIsCentredOnTheScreenAtStart) {
     startProgram();
     Form2& s = form2();
+    // Without a frame, the outer size is the picture's from the start.
+    EXPECT_EQ(s.Width(), 287 * 15);
+    EXPECT_EQ(s.Height(), 317 * 15);
+    EXPECT_EQ(s.ScaleWidth(), 287);
     EXPECT_NEAR(s.Left() + s.Width() / 2, forms::Screen::Width() / 2, 15);
     EXPECT_NEAR(s.Top() + s.Height() / 2, forms::Screen::Height() / 2, 15);
     EXPECT_TRUE(s.Image1.Visible());

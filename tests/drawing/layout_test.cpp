@@ -1,7 +1,11 @@
 // The main window's layout pass: the minimum size, the canvas centre, the
 // places of the key rows, and a pass that fails part-way.
+#include <QFile>
+
 #include <gtest/gtest.h>
 
+#include "app/forms/runtime.h"
+#include "app/forms/window.h"
 #include "app/module1.h"
 #include "app/windows.h"
 #include "drawing/form1.h"
@@ -33,14 +37,45 @@ protected:
     }
 };
 
-TEST_F(LayoutTest, FirstPassShowsTheWindowAtItsMinimumHeight) {
-    Form1& f = form1();
-    EXPECT_TRUE(f.LaidOut);
-    EXPECT_TRUE(f.Visible());
-    // Designed 213 pixels high, below the minimum of 220 outer pixels: it
-    // springs back; the width was never set and is the design's.
-    EXPECT_EQ(f.Height(), 3300);
-    EXPECT_EQ(f.Width(), outerWidth(312));
+// The first start, with no settings file, under window managers whose
+// frames are known before the window is first mapped: the window keeps its
+// design's client area unless the outer size that gives falls below the
+// minimum, and it is centred with its frame.
+class FirstStartTest : public testsupport::ProgramTest {
+protected:
+    void TearDown() override {
+        forms::testing::setWindowManagerFrame(std::nullopt);
+        ProgramTest::TearDown();
+    }
+};
+
+TEST_F(FirstStartTest, DesignClientAreaWithTheFrameCounted) {
+    const struct {
+        const char* wm;
+        forms::Frame frame;
+        int clientW, clientH;
+    } cases[] = {
+        {"title bar and borders", {1, 22, 1, 4}, 312, 213},
+        {"thick borders", {4, 26, 4, 4}, 312, 213},
+        {"no frame at all: 213 is below the minimum", {0, 0, 0, 0}, 312, 220},
+        {"a thin frame: 217 outer is below the minimum", {2, 2, 2, 2}, 312, 216},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.wm);
+        TearDown();
+        forms::testing::setWindowManagerFrame(c.frame);
+        SetUp();
+        QFile::remove(dir.filePath(QStringLiteral("settings.ini")));  // left by the case before
+        startProgram();
+        Form1& f = form1();
+        EXPECT_EQ(f.ScaleWidth(), c.clientW);
+        EXPECT_EQ(f.ScaleHeight(), c.clientH);
+        EXPECT_EQ(f.Width(), float((c.clientW + c.frame.left + c.frame.right) * 15));
+        EXPECT_EQ(f.Height(), float((c.clientH + c.frame.top + c.frame.bottom) * 15));
+        EXPECT_NEAR(f.Left() + f.Width() / 2, forms::Screen::Width() / 2, 15);
+        EXPECT_NEAR(f.Top() + f.Height() / 2, forms::Screen::Height() / 2, 15);
+        EXPECT_EQ(f.Picture1.Height(), c.clientH - 17 - 16);
+    }
 }
 
 TEST_F(LayoutTest, WindowSpringsBackToItsMinimum) {

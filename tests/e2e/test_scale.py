@@ -60,15 +60,15 @@ class DoubledPixels(vireta_e2e.TestCase):
     def test_every_window_in_the_programs_own_pixels(self):
         splash_picture = Image.load(SPLASH)
         with self.session(width=1024 * K, height=768 * K) as s:
-            # The splash at start: its design size, the picture's top-left
-            # 285 by 317 of it, centred on the screen.
+            # The splash at start: the picture's own size, 287 by 317,
+            # centred on the screen.
             app = s.start_program(self.binary(), env=ENV)
             splash = app.wait_window()
             wait_until(lambda: s.is_viewable(splash), 10, message="the splash")
             g = s.geometry(splash)
             self.assertLessEqual(abs(g.x + g.width / 2 - 1024), K, g)
             self.assertLessEqual(abs(g.y + g.height / 2 - 768), K, g)
-            self.assert_picture(s, splash, splash_picture.crop((0, 0, 285, 315)), "splash")
+            self.assert_picture(s, splash, splash_picture, "splash")
             s.run(["kill", str(app.pid)])
 
             v = Vireta(s, self, env=ENV, scale=K)

@@ -48,7 +48,7 @@ class WaylandDesktop(vireta_e2e.TestCase):
             # The splash: its window of the picture's size (the main window
             # and the popup are shown and hidden again at start).
             for window in app.windows():
-                if s.geometry(window)[2:] == (285, 315):
+                if s.geometry(window)[2:] == (287, 317):
                     inp.click(window, 100, 100)
             return app.windows(name=MAIN_TITLE)
 

@@ -378,6 +378,28 @@ _OPENBOX_RC = """<?xml version="1.0" encoding="UTF-8"?>
 """
 
 
+# The window managers a session can run instead of openbox, started as their
+# desktops start them (the two that need a session bus get one of their own),
+# with the name each gives itself on the screen.
+WINDOW_MANAGERS = {
+    "xfwm4": (["dbus-run-session", "--", "xfwm4", "--sm-client-disable"], "Xfwm4"),
+    "metacity": (["metacity", "--sm-disable"], "Metacity"),
+    "kwin_x11": (["dbus-run-session", "--", "kwin_x11", "--replace"], "KWin"),
+    "mutter": (["dbus-run-session", "--", "mutter", "--x11", "--replace", "--sm-disable"], "Mutter"),
+    "icewm": (["icewm"], "IceWM"),
+    "fluxbox": (["fluxbox"], "Fluxbox"),
+}
+
+
+def _children(pid):
+    """The ids of a process's direct children, from /proc."""
+    try:
+        with open(f"/proc/{pid}/task/{pid}/children") as f:
+            return [int(child) for child in f.read().split()]
+    except OSError:
+        return []
+
+
 def _posix_regex_escape(text):
     return re.sub(r"([.\[\]()*+?{}|^$\\])", r"\\\1", text)
 
@@ -391,8 +413,12 @@ class Session:
     client gets), `processes` (every Popen the session started).
     """
 
-    def __init__(self, name="session", width=SCREEN_WIDTH, height=SCREEN_HEIGHT, artifacts=None):
+    def __init__(self, name="session", width=SCREEN_WIDTH, height=SCREEN_HEIGHT, artifacts=None,
+                 window_manager="openbox"):
         self.name = re.sub(r"[^A-Za-z0-9_.-]+", "_", name)
+        if window_manager not in (None, "openbox") and window_manager not in WINDOW_MANAGERS:
+            raise E2EError(f"no such window manager here: {window_manager}")
+        self.window_manager = window_manager
         self.width = width
         self.height = height
         self.artifacts = artifacts or os.environ.get(ARTIFACTS_ENV) or os.path.join(os.getcwd(), "e2e-artifacts")
@@ -484,6 +510,11 @@ class Session:
         )
 
     def _start_window_manager(self):
+        if self.window_manager is None:
+            return  # a bare server: every client window is a child of the root
+        if self.window_manager != "openbox":
+            self._start_other_window_manager()
+            return
         rc = os.path.join(self.tmp, "openbox", "rc.xml")
         with open(rc, "w") as f:
             f.write(_OPENBOX_RC)
@@ -498,11 +529,35 @@ class Session:
 
         wait_until(managing, 20, message="openbox to manage the screen")
 
+    def _start_other_window_manager(self):
+        argv, title = WINDOW_MANAGERS[self.window_manager]
+        # No desktop settings daemon: the window managers that read GSettings
+        # take their defaults from memory.
+        self.wm = self.spawn(argv, log_name=self.window_manager, env={"GSETTINGS_BACKEND": "memory"})
+
+        def managing():
+            if not alive(self.wm):
+                raise E2EError(f"{self.window_manager} ended:\n" + self._log_text(self.window_manager))
+            check = self._root_window_property("_NET_SUPPORTING_WM_CHECK")
+            match = re.search(r"window id # (0x[0-9a-fA-F]+)", check or "")
+            name = match and self.window_name(int(match.group(1), 16))
+            return name and name.startswith(title)
+
+        wait_until(managing, 30, message=f"{self.window_manager} to manage the screen")
+
     def _stop_all(self):
         # Clients first, while their server still runs (a client that loses
         # its display only fills the log with noise), then the window
         # manager, then the server.
         clients = [p for p in self.processes if p is not self.xvfb and p is not self.wm]
+        if self.wm is not None and alive(self.wm):
+            # A window manager inside its own bus session: ended first, so
+            # that the session ends its bus itself.
+            for child in _children(self.wm.pid):
+                try:
+                    os.kill(child, signal.SIGTERM)
+                except ProcessLookupError:
+                    pass
         for stage in (clients, [self.wm], [self.xvfb]):
             stage = [p for p in stage if p is not None]
             for process in stage:

@@ -1,0 +1,284 @@
+#include "app/forms/window_geometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace forms {
+
+namespace {
+constexpr int PixelTwips = 15;
+
+int pixels(float twips) {
+    double v = double(twips) / PixelTwips;
+    if (!std::isfinite(v)) return 0;
+    return int(std::nearbyint(std::clamp(v, -1.0e7, 1.0e7)));
+}
+
+std::map<int, Frame>& frames() {
+    static std::map<int, Frame> known;
+    return known;
+}
+}  // namespace
+
+WindowGeometry::WindowGeometry(bool framed) : framed_(framed) {
+    // Without a frame there is nothing to learn.
+    frameKnown_ = !framed;
+}
+
+void WindowGeometry::designClient(int w, int h) {
+    client_.w = std::max(1, w);
+    client_.h = std::max(1, h);
+    pinned_[2] = pinned_[3] = false;
+    dirty_ = true;
+}
+
+void WindowGeometry::askLeft(float twips) {
+    outer_.x = pixels(twips);
+    pinned_[0] = true;
+    dirty_ = true;
+}
+void WindowGeometry::askTop(float twips) {
+    outer_.y = pixels(twips);
+    pinned_[1] = true;
+    dirty_ = true;
+}
+void WindowGeometry::askWidth(float twips) {
+    outer_.w = std::max(1, pixels(twips));
+    pinned_[2] = true;
+    dirty_ = true;
+}
+void WindowGeometry::askHeight(float twips) {
+    outer_.h = std::max(1, pixels(twips));
+    pinned_[3] = true;
+    dirty_ = true;
+}
+
+void WindowGeometry::askState(int state) {
+    if (state == state_) return;
+    beforeReports_.reset();
+    if (state == 0 && state_ == 2 && mapped_ && maxKnown_) {
+        restoring_ = true;
+        leaving_ = maxClient_;
+    }
+    if (state != 0) restoring_ = false;
+    state_ = state;
+}
+
+PixelRect WindowGeometry::outerNormal() const {
+    const Frame f = frame_;
+    // At least one client pixel inside the frame.
+    const PixelRect c = normalClient();
+    return {pinned_[0] ? outer_.x : client_.x - f.left, pinned_[1] ? outer_.y : client_.y - f.top,
+            c.w + f.left + f.right, c.h + f.top + f.bottom};
+}
+
+PixelRect WindowGeometry::normalClient() const {
+    const Frame f = frame_;
+    return {pinned_[0] ? outer_.x + f.left : client_.x, pinned_[1] ? outer_.y + f.top : client_.y,
+            pinned_[2] ? std::max(1, outer_.w - f.left - f.right) : client_.w,
+            pinned_[3] ? std::max(1, outer_.h - f.top - f.bottom) : client_.h};
+}
+
+Frame WindowGeometry::frame() const {
+    if (!framed_) return {};
+    return state_ == 2 && maxKnown_ ? maxFrame_ : frame_;
+}
+
+float WindowGeometry::Left() const {
+    if (state_ == 2 && maxKnown_) return float((maxClient_.x - maxFrame_.left) * PixelTwips);
+    return float(outerNormal().x * PixelTwips);
+}
+float WindowGeometry::Top() const {
+    if (state_ == 2 && maxKnown_) return float((maxClient_.y - maxFrame_.top) * PixelTwips);
+    return float(outerNormal().y * PixelTwips);
+}
+float WindowGeometry::Width() const {
+    if (state_ == 2 && maxKnown_) return float((maxClient_.w + maxFrame_.left + maxFrame_.right) * PixelTwips);
+    return float(outerNormal().w * PixelTwips);
+}
+float WindowGeometry::Height() const {
+    if (state_ == 2 && maxKnown_) return float((maxClient_.h + maxFrame_.top + maxFrame_.bottom) * PixelTwips);
+    return float(outerNormal().h * PixelTwips);
+}
+int WindowGeometry::clientWidth() const {
+    if (state_ == 1) return 0;
+    return state_ == 2 && maxKnown_ ? maxClient_.w : normalClient().w;
+}
+int WindowGeometry::clientHeight() const {
+    if (state_ == 1) return 0;
+    return state_ == 2 && maxKnown_ ? maxClient_.h : normalClient().h;
+}
+
+void WindowGeometry::frameAnswered(const Frame& f) {
+    if (!framed_ || frameSeen_) return;
+    frame_ = f;
+    frameKnown_ = true;
+    dirty_ = true;
+}
+
+void WindowGeometry::mapped() {
+    mapped_ = true;
+    beforeReports_.reset();
+    // The first reports of a fresh window may still tell of where the
+    // platform had it before it saw the program's request.
+    pending_ = normalClient();
+    staleReports_ = 0;
+}
+
+void WindowGeometry::unmapped() {
+    mapped_ = false;
+    beforeReports_.reset();
+    pending_.reset();
+    restoring_ = false;
+}
+
+void WindowGeometry::reported(const PixelRect& client, std::optional<Frame> frame) {
+    // Reports about a hidden window concern its last showing.
+    if (!mapped_) return;
+    if (!framed_) {
+        // The program alone places and sizes it; only a place it never
+        // gave is the platform's.
+        if (!pinned_[0]) client_.x = client.x;
+        if (!pinned_[1]) client_.y = client.y;
+        return;
+    }
+    if (platformState_ == 1) return;
+    if (platformState_ == 2) {
+        maxClient_ = client;
+        if (frame) maxFrame_ = *frame;
+        maxKnown_ = true;
+        return;
+    }
+    // Just out of the maximised state, the maximised window's frame is the
+    // platform's late word about the state the window left.
+    if (frame && leftMaximised_ && maxKnown_ && *frame == maxFrame_ && frameKnown_ && frame_ != maxFrame_)
+        frame.reset();
+    if (restoring_) {
+        if (client.w == leaving_.w && client.h == leaving_.h) return;
+        restoring_ = false;
+        // Back in the normal state: where the program wants it.
+        if (client != normalClient() && (!pending_ || client != *pending_)) dirty_ = true;
+        if (client == normalClient()) {
+            pending_.reset();
+            dirty_ = false;
+        }
+        return;
+    }
+    if (frame && !frameSeen_) {
+        frameSeen_ = true;
+        const bool changed = !frameKnown_ || *frame != frame_;
+        const PixelRect wantedBefore = normalClient();
+        frame_ = *frame;
+        frameKnown_ = true;
+        // What the platform decided stays its own; what the program asked
+        // in outer terms is asked again with the real frame.
+        if (!pinned_[0]) client_.x = client.x;
+        if (!pinned_[1]) client_.y = client.y;
+        if (!pinned_[2]) client_.w = client.w;
+        if (!pinned_[3]) client_.h = client.h;
+        if (changed || client != wantedBefore) {
+            if (normalClient() != client) dirty_ = true;
+            pending_.reset();
+            return;
+        }
+    } else if (frame && *frame != frame_) {
+        // A frame that changes while shown: a window manager that takes the
+        // borders off as it maximises, before it tells of the new state; or
+        // another theme. Either way the window is where the platform says.
+        if (!beforeReports_) beforeReports_ = Normal{outer_, client_, frame_, pinned_};
+        frame_ = *frame;
+    }
+    if (client == normalClient()) {
+        // The platform has what the program wants.
+        pending_.reset();
+        dirty_ = false;
+        return;
+    }
+    // A request not yet sent stands: the report is about what came before.
+    if (dirty_) return;
+    if (pending_ && client != *pending_ && ++staleReports_ <= 3) return;
+    // Moved or resized by the user or the window manager: that is where the
+    // window is now.
+    pending_.reset();
+    if (!beforeReports_) beforeReports_ = Normal{outer_, client_, frame_, pinned_};
+    const Frame f = frame_;
+    if (pinned_[0])
+        outer_.x = client.x - f.left;
+    else
+        client_.x = client.x;
+    if (pinned_[1])
+        outer_.y = client.y - f.top;
+    else
+        client_.y = client.y;
+    if (pinned_[2])
+        outer_.w = client.w + f.left + f.right;
+    else
+        client_.w = client.w;
+    if (pinned_[3])
+        outer_.h = client.h + f.top + f.bottom;
+    else
+        client_.h = client.h;
+}
+
+void WindowGeometry::stateReported(int state) {
+    if (state == platformState_) return;
+    if (state == 2 && beforeReports_) {
+        outer_ = beforeReports_->outer;
+        client_ = beforeReports_->client;
+        frame_ = beforeReports_->frame;
+        pinned_ = beforeReports_->pinned;
+    }
+    beforeReports_.reset();
+    if (state == 0 && platformState_ == 2 && maxKnown_ && mapped_) {
+        restoring_ = true;
+        leaving_ = maxClient_;
+    }
+    // Back in the normal state: the program's rectangle, asked for at once.
+    // A window first shown maximised has no other normal rectangle with
+    // the window manager than the one it was mapped with, before its frame
+    // was known, or none.
+    if (state == 0 && platformState_ == 2 && mapped_) {
+        dirty_ = true;
+        leftMaximised_ = true;
+    }
+    if (state != 0) restoring_ = false;
+    platformState_ = state;
+    state_ = state;
+}
+
+std::optional<PixelRect> WindowGeometry::nextRequest() {
+    if (!dirty_) return std::nullopt;
+    // A maximised or minimised window keeps the platform's rectangle; the
+    // program's one is asked for once it is back in the normal state.
+    if (mapped_ && platformState_ != 0) return std::nullopt;
+    dirty_ = false;
+    const PixelRect want = normalClient();
+    pending_ = want;
+    staleReports_ = 0;
+    return want;
+}
+
+void WindowGeometry::settled() {
+    beforeReports_.reset();
+    leftMaximised_ = false;
+}
+
+bool WindowGeometry::resized() {
+    const int w = clientWidth(), h = clientHeight();
+    if (w == notedW_ && h == notedH_ && state_ == notedState_) return false;
+    notedW_ = w;
+    notedH_ = h;
+    notedState_ = state_;
+    return true;
+}
+
+void WindowGeometry::rememberFrame(int styleKey, const Frame& f) { frames()[styleKey] = f; }
+std::optional<Frame> WindowGeometry::rememberedFrame(int styleKey) {
+    auto it = frames().find(styleKey);
+    if (it == frames().end()) return std::nullopt;
+    return it->second;
+}
+void WindowGeometry::forgetFrames() { frames().clear(); }
+
+}  // namespace forms

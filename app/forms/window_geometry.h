@@ -1,0 +1,144 @@
+// The geometry of one top-level window: what the program asked for and what
+// the platform reported, reconciled in one place. The program speaks of the
+// outer rectangle (frame included) in twips; the platform speaks of the
+// client rectangle in pixels and of the frame around it, late and in its own
+// order. No toolkit type appears here, so that the rules can be fed the event
+// sequences of real window managers in a plain test.
+#pragma once
+
+#include <array>
+#include <optional>
+
+namespace forms {
+
+// The frame around a client area, in pixels.
+struct Frame {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool operator==(const Frame&) const = default;
+};
+
+struct PixelRect {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool operator==(const PixelRect&) const = default;
+};
+
+class WindowGeometry {
+public:
+    // A window without a frame of its own is placed and sized by the
+    // program alone: its outer rectangle is its client rectangle.
+    explicit WindowGeometry(bool framed);
+
+    // ---- the program's side
+
+    // The client size the window was designed with: its size until the
+    // program asks for an outer one.
+    void designClient(int w, int h);
+    // Outer twips, as the program assigns them.
+    void askLeft(float twips);
+    void askTop(float twips);
+    void askWidth(float twips);
+    void askHeight(float twips);
+    // 0 normal, 1 minimised, 2 maximised.
+    void askState(int state);
+
+    float Left() const;
+    float Top() const;
+    float Width() const;
+    float Height() const;
+    // Client size in pixels; zero while minimised.
+    int clientWidth() const;
+    int clientHeight() const;
+    int state() const { return state_; }
+    // The frame of the window in its present state; none while unknown.
+    Frame frame() const;
+    bool frameKnown() const { return frameKnown_; }
+
+    // ---- the platform's side
+
+    // The frame the window will have, known before it is mapped: answered
+    // by the window manager, or learnt from a window of the same style.
+    void frameAnswered(const Frame& f);
+    // Whether the frame is still to be asked for before the map: once.
+    bool frameWanted() const { return !frameKnown_ && !frameAsked_; }
+    void frameAsked() { frameAsked_ = true; }
+    void mapped();
+    void unmapped();
+    bool isMapped() const { return mapped_; }
+    // Where the platform says the client area is, and the frame around it
+    // when the platform knows one (a window manager frames a window some
+    // time after it is mapped).
+    void reported(const PixelRect& client, std::optional<Frame> frame);
+    void stateReported(int state);
+    // No report came for a while: the moves and resizes reported last were
+    // the window's own, not the first steps of a new state. Whatever the
+    // program asked in reply to them stands or falls with them.
+    void settled();
+
+    // ---- what to ask the platform next
+
+    // The client rectangle to ask for, once per change; nothing when the
+    // platform already has what the program wants.
+    std::optional<PixelRect> nextRequest();
+    // The client rectangle the window is meant to have in the normal state.
+    PixelRect normalClient() const;
+    // Whether anyone gave the window a place yet (else the platform places it).
+    bool placed() const { return pinned_[0] || pinned_[1]; }
+    // Whether the client size or the state changed since the last call:
+    // each change raises Resize once. forgetResize() makes the next call
+    // true, as for a window loaded afresh.
+    bool resized();
+    void forgetResize() { notedW_ = notedH_ = -1; }
+
+    // Frames of windows already mapped, by a key of their style: a window
+    // shown later in the same style gets the same frame.
+    static void rememberFrame(int styleKey, const Frame& f);
+    static std::optional<Frame> rememberedFrame(int styleKey);
+    static void forgetFrames();
+
+private:
+    PixelRect outerNormal() const;
+
+    bool framed_;
+    int state_ = 0;          // as the program sees it
+    int platformState_ = 0;  // as the platform last said
+    bool mapped_ = false;
+    // Each coordinate is held where it was last decided: by the program in
+    // outer terms (pinned) or by the design or the platform in client
+    // terms. A frame learnt late then moves the client of a pinned one and
+    // the outer rectangle of the others.
+    PixelRect outer_;
+    PixelRect client_;
+    std::array<bool, 4> pinned_{};  // x, y, w, h
+    Frame frame_;
+    bool frameKnown_ = false;
+    bool frameAsked_ = false;
+    bool frameSeen_ = false;  // reported by the platform of a mapped window
+    // The rectangle and frame of the maximised window, as reported.
+    PixelRect maxClient_;
+    Frame maxFrame_;
+    bool maxKnown_ = false;
+    // Leaving the maximised state, the platform reports the maximised
+    // rectangle for an event or two more: those reports are not the normal
+    // rectangle.
+    bool restoring_ = false;
+    bool leftMaximised_ = false;  // until the reports settle
+    PixelRect leaving_;
+    // Asked of the platform and not yet answered: reports of other
+    // rectangles meanwhile are answers to earlier requests.
+    std::optional<PixelRect> pending_;
+    // The normal rectangle before the reports that moved or resized the
+    // window last: a window manager that maximises a window may report
+    // the new rectangle before the new state, and then those reports were
+    // not about the normal rectangle after all.
+    struct Normal {
+        PixelRect outer, client;
+        Frame frame;
+        std::array<bool, 4> pinned;
+    };
+    std::optional<Normal> beforeReports_;
+    int staleReports_ = 0;
+    bool dirty_ = false;
+    int notedW_ = -1, notedH_ = -1, notedState_ = 0;
+};
+
+}  // namespace forms

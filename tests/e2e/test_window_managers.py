@@ -1,0 +1,243 @@
+"""The moments a person sees first, under each window manager a desktop may
+run: the first start (the main window at its design size, centred with its
+frame), the splash at the picture's size, the popup at the pointer, the
+colour editor that takes the focus and can be opened again and again, three
+restarts that leave the window where it was, and a maximised window that
+comes back maximised.
+
+    python3 test_window_managers.py --binary build/vireta --wm xfwm4
+
+CTest runs one test per window manager, each on its own X server. Without
+--wm the script runs them all, one after the other.
+"""
+
+import os
+import re
+import sys
+import time
+
+import vireta_e2e
+from vireta_e2e import Geometry, wait_until
+
+from journeys import BLUE, Vireta
+
+WM_ENV = "VIRETA_E2E_WM"
+ALL = ("openbox", "xfwm4", "metacity", "kwin_x11", "mutter", "icewm", "fluxbox")
+# Fluxbox lists _NET_REQUEST_FRAME_EXTENTS as supported but does not answer
+# it for a window that it does not manage yet: its frame is known only once
+# the window is mapped, after the first layout pass has acted on the size.
+FRAME_LEARNT_LATE = {"fluxbox"}
+
+DESIGN = (312, 213)  # the main window's client area at design time
+MINIMUM_OUTER_HEIGHT = 220  # 3300 twips
+SPLASH = (287, 317)
+EDITOR = (190, 108)
+GREEN_CELL = (24 + 3 + 4, 8 + 75 + 4)  # pure green in the editor's palette
+SWATCH = (120 + 28, 8 + 28)  # the editor's swatch, whose menu assigns its colour
+GREEN = (0, 255, 0)
+
+
+def settings_geometry(text):
+    values = dict(re.findall(r"^(\w+)=(.*?)\r?$", text, re.M))
+    return tuple(int(values[k]) for k in ("left", "top", "width", "height")), values.get("windowstate")
+
+
+class WindowManagers(vireta_e2e.TestCase):
+    wm = None  # set by main()
+
+    def session(self, **options):
+        return vireta_e2e.Session(f"{self.id()}.{self.wm}", window_manager=self.wm, **options)
+
+    def assert_centred(self, inner, outer, label):
+        self.assertLessEqual(abs((inner.x + inner.width / 2) - (outer.x + outer.width / 2)), 1, (label, inner, outer))
+        self.assertLessEqual(abs((inner.y + inner.height / 2) - (outer.y + outer.height / 2)), 1, (label, inner, outer))
+
+    def expected_client(self, frame):
+        # The design's client area, unless its outer height (frame
+        # included) falls below the minimum; a frame learnt only after the
+        # first layout pass is taken out of the minimum's outer height.
+        top_bottom = frame.top + frame.bottom
+        if self.wm in FRAME_LEARNT_LATE:
+            return DESIGN[0], max(DESIGN[1], MINIMUM_OUTER_HEIGHT) - top_bottom
+        return DESIGN[0], max(DESIGN[1], MINIMUM_OUTER_HEIGHT - top_bottom)
+
+    def shown(self, s, app, size, label, but=None):
+        """The program's window of that client size, once it shows."""
+
+        def found():
+            for w in app.windows():
+                try:
+                    if w != but and tuple(s.geometry(w)[2:]) == size:
+                        return w
+                except vireta_e2e.E2EError:  # gone meanwhile (the popup)
+                    pass
+            return None
+
+        return wait_until(found, 10, message=lambda: f"{label}, {size}; visible:\n" + s.describe_windows())
+
+    def splash_shown(self, s, app, main=None):
+        return self.shown(s, app, SPLASH, "the splash", but=main)
+
+    def editor_shown(self, s, app):
+        return self.shown(s, app, EDITOR, "the editor")
+
+    @staticmethod
+    def at(s, window, place):
+        g = s.geometry(window)
+        return g.x + place[0], g.y + place[1]
+
+    def icon(self, v):
+        c, canvas = v.client, v.canvas
+        right = canvas.x + canvas.width - c.x
+        return c.x + right + (c.width - right) // 2, c.y + c.height - 169
+
+    def window_image(self, s, window, label):
+        """What the window itself holds. Under a compositing window manager
+        that is what the program last drew into it, whatever the compositor
+        has put on the screen so far; without one it is the screen there."""
+        path = s._shot_path(label)
+        s.run(["import", "-window", str(window), path])
+        return vireta_e2e.Image.load(path)
+
+    def assert_repainted(self, s, v):
+        """The canvas cleared by the new design (no line of the old drawing
+        colour left), on the screen and in the window itself: a repaint lost
+        shows in both, a screenshot the compositor has not caught up with
+        only on the screen."""
+        inside = v.interior()
+        own_rect = (inside.x - v.client.x, inside.y - v.client.y, inside.width, inside.height)
+        old = lambda: self.window_image(s, v.main, "own").count(BLUE, own_rect)  # noqa: E731
+        wait_until(lambda: old() == 0, 5, message=lambda: f"the window itself to show the cleared canvas "
+                   f"(a repaint lost): {old()} pixels of the old colour")
+        on_screen = lambda: s.screenshot("screen").count(BLUE, inside)  # noqa: E731
+        wait_until(lambda: on_screen() == 0, 5, message=lambda: f"the screen to show what the window holds "
+                   f"(the compositor behind): {on_screen()} pixels of the old colour")
+
+    def close_and_read(self, s, v):
+        s.close_window(v.main)
+        v.app.wait_exit(15)
+        return v.app.read("settings.ini").decode("latin-1")
+
+    def test_geometry_and_focus(self):
+        screen = Geometry(0, 0, vireta_e2e.SCREEN_WIDTH, vireta_e2e.SCREEN_HEIGHT)
+        with self.session() as s:
+            # First start, no settings file: only the splash, at the
+            # picture's size, centred on the screen.
+            app = s.start_program(self.binary())
+            splash = self.splash_shown(s, app)
+            self.assert_centred(s.geometry(splash), screen, "the splash at start")
+            self.assertEqual(app.windows(), [splash], "only the splash is up at start")
+
+            v = Vireta(s, self, program=app)
+            frame = s.frame_extents(v.main)
+            self.assertEqual(tuple(v.client[2:]), self.expected_client(frame), f"first start, frame {frame}")
+            self.assert_centred(s.outer_geometry(v.main), screen, "the main window at first start")
+
+            # A rosette in the default blue, for the new design to clear.
+            v.draw()
+
+            # The popup's corner at the pointer.
+            popup = v.open_popup(60, 40)
+            g = s.geometry(popup)
+            self.assertEqual((g.x, g.y), s.pointer(), "the popup's corner")
+
+            # The editor: centred on the main window, with the focus.
+            v.choose(popup, "scheme")
+            editor = self.editor_shown(s, app)
+            self.assert_centred(s.geometry(editor), s.outer_geometry(v.main), "the editor")
+            wait_until(lambda: s.active_window() == editor, 5, message="the editor to take the focus")
+
+            # A click on the palette picks green; the swatch's menu gives it
+            # to the drawing colour, which clears the canvas. Then a click on
+            # the canvas: the palette has lost the focus, and the canvas
+            # taking it hides the editor.
+            s.click(*GREEN_CELL, window=editor)
+            wait_until(lambda: s.screenshot().pixel(*self.at(s, editor, SWATCH)) == GREEN, 10,
+                       message="the swatch to turn green")
+            s.click(*SWATCH, window=editor)
+            wait_until(lambda: len(app.windows()) > 2, 10, message="the swatch's menu to open")
+            s.key("f")
+            wait_until(lambda: len(app.windows()) == 2, 10, message="the menu to close")
+            inside = v.interior()
+            s.click(inside.x + 20, inside.y + 20)
+            s.wait_window_gone(editor)
+            self.assert_repainted(s, v)
+
+            # Opened again, and again: it stays.
+            for attempt in range(2):
+                v.choose(v.open_popup(60, 40), "scheme")
+                editor = self.editor_shown(s, app)
+                time.sleep(1.0)
+                self.assertTrue(s.is_viewable(editor), f"the editor stays up, opening {attempt + 2}")
+                self.assertEqual(s.active_window(), editor, f"the editor has the focus, opening {attempt + 2}")
+                s.click(inside.x + 20, inside.y + 20)
+                s.wait_window_gone(editor)
+
+            # The icon shows the splash again: the picture's size, centred on
+            # the main window.
+            s.click(*self.icon(v))
+            splash = self.splash_shown(s, app, v.main)
+            self.assert_centred(s.geometry(splash), s.outer_geometry(v.main), "the splash shown again")
+            s.click(20, 20, window=splash)
+            s.wait_window_gone(splash)
+            first_outer = s.outer_geometry(v.main)
+            saved, state = settings_geometry(self.close_and_read(s, v))
+            self.assertEqual(saved, tuple(15 * n for n in first_outer), "saved as it was on the screen")
+
+            # Three restarts: the window comes back where it was, every time.
+            for run in range(3):
+                v = Vireta(s, self, program=s.start_program(self.binary(), files={"settings.ini": app.read("settings.ini")}))
+                self.assertEqual(s.outer_geometry(v.main), first_outer, f"restart {run + 1}")
+                app = v.app
+                again, _ = settings_geometry(self.close_and_read(s, v))
+                self.assertEqual(again, saved, f"saved again after restart {run + 1}")
+
+            # Maximised: the splash centres on the maximised window; saved
+            # with the normal rectangle, it comes back maximised and restores
+            # to that rectangle.
+            v = Vireta(s, self, program=s.start_program(self.binary(), files={"settings.ini": app.read("settings.ini")}))
+            s.maximize(v.main)
+            time.sleep(0.5)
+            v.settle()
+            s.click(*self.icon(v))
+            splash = self.splash_shown(s, app=v.app, main=v.main)
+            self.assert_centred(s.geometry(splash), s.outer_geometry(v.main), "the splash on the maximised window")
+            s.click(20, 20, window=splash)
+            s.wait_window_gone(splash)
+            app = v.app
+            maximised, state = settings_geometry(self.close_and_read(s, v))
+            self.assertEqual((maximised, state), (saved, "2"), "the normal rectangle and the state saved")
+
+            v = Vireta(s, self, program=s.start_program(self.binary(), files={"settings.ini": app.read("settings.ini")}))
+            wait_until(
+                lambda: {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"} <= s.window_state(v.main),
+                10, message="the main window to come back maximised")
+            s.restore(v.main)
+            wait_until(lambda: s.outer_geometry(v.main) == first_outer, 10,
+                       message=lambda: f"restored to {first_outer}, at {s.outer_geometry(v.main)}")
+            self.assertTrue(v.app.alive())
+
+
+def main():
+    argv = list(sys.argv)
+    wms = list(ALL)
+    if "--wm" in argv:
+        at = argv.index("--wm")
+        wms = [argv[at + 1]]
+        del argv[at : at + 2]
+    elif os.environ.get(WM_ENV):
+        wms = [os.environ[WM_ENV]]
+    sys.argv = argv
+    failed = False
+    for wm in wms:
+        WindowManagers.wm = wm
+        print(f"== under {wm}", file=sys.stderr)
+        try:
+            vireta_e2e.main()
+        except SystemExit as end:
+            failed = failed or bool(end.code)
+    sys.exit(1 if failed else 0)
+
+
+if __name__ == "__main__":
+    main()
