@@ -5,9 +5,14 @@ angles a timer ticking every millisecond would have reached.
 
 Wake-ups are counted from outside, as the voluntary context switches of the
 program's main thread in /proc: every return from a wait is one, and a 1 ms
-timer makes a thousand a second."""
+timer makes a thousand a second. The run is timed from outside too, by the
+drawing timer's kernel timer: armed while it ticks, disarmed while it sleeps
+or is stopped. The thread's wake-ups cannot time it, as the windows wake it
+on their own after a click or a key (a window manager's late reports are
+awaited for a while), sometimes after the figure is complete."""
 
 import math
+import os
 import re
 import threading
 import time
@@ -36,38 +41,79 @@ def wake_ups_over(pid, seconds):
     return wake_ups(pid) - before
 
 
+# The drawing timer's kernel timer, while it ticks every millisecond.
+TICKING = re.compile(r"^it_interval:\s*\(0, 1000000\)", re.M)
+
+
+def read(path):
+    try:
+        with open(path) as f:
+            return f.read()
+    except OSError:
+        return None  # closed meanwhile
+
+
+def ticking_timer(pid):
+    """The fdinfo of the program's 1 ms kernel timer while it is armed, if
+    it is: the libraries' own timer descriptors come and go."""
+    for fd in os.listdir(f"/proc/{pid}/fd"):
+        try:
+            if os.readlink(f"/proc/{pid}/fd/{fd}") != "anon_inode:[timerfd]":
+                continue
+        except OSError:
+            continue
+        info = f"/proc/{pid}/fdinfo/{fd}"
+        if TICKING.search(read(info) or ""):
+            return info
+    return None
+
+
 class Watch(threading.Thread):
-    """Notes every few milliseconds when the thread has woken since: that
-    times the program's own steps (its first tick, its last) far closer than
-    the clicks that cause them, whose xdotool takes a varying while."""
+    """Notes every few milliseconds when the thread has woken since, and
+    when the drawing timer was armed or disarmed: that times the program's
+    own steps (a click's arrival, the timer's start, its sleep) far closer
+    than the clicks that cause them, whose xdotool takes a varying while."""
 
     def __init__(self, pid):
         super().__init__(daemon=True)
         self.pid = pid
         self.times = []
+        self.changes = []  # (time, armed)
         self.running = True
 
     def run(self):
         count = wake_ups(self.pid)
+        info = None
+        armed = False
         while self.running:
             c = wake_ups(self.pid)
             if c != count:
                 count = c
                 self.times.append(time.monotonic())
+            if info:
+                text = read(info)
+                now = bool(text and TICKING.search(text))
+                if text is None:
+                    info = None
+            else:
+                info = ticking_timer(self.pid)
+                now = info is not None
+            if now != armed:
+                armed = now
+                self.changes.append((time.monotonic(), armed))
             time.sleep(0.002)
 
     def first_after(self, t, timeout=10.0):
         return wait_until(lambda: next((w for w in self.times if w >= t), None), timeout,
                           interval=0.005, message="the program to wake up")
 
-    def last_before_silence(self, t, still=0.25, timeout=15.0):
-        """When it last woke after t, once it has been still for `still` s."""
-        def settled():
-            after = [w for w in self.times if w >= t]
-            if not after or time.monotonic() - after[-1] < still:
-                return None
-            return after[-1]
-        return wait_until(settled, timeout, interval=0.01, message="the program to fall silent")
+    def ticking(self, t, timeout=10.0):
+        """From when to when the timer ticked, from its first arming after t."""
+        def span():
+            start = next((w for w, a in self.changes if w >= t and a), None)
+            end = next((w for w, a in self.changes if start is not None and w > start and not a), None)
+            return (start, end) if end is not None else None
+        return wait_until(span, timeout, interval=0.005, message="the timer to tick and sleep")
 
 
 def cint(v):
@@ -96,7 +142,8 @@ class Quiet(vireta_e2e.TestCase):
             time.sleep(0.2)
             forming = wake_ups(pid) - before
             self.assertGreater(forming, 40, "the timer's wake-ups while the figure forms")
-            lag = watch.last_before_silence(started) - started - PERIOD / 1000
+            armed, asleep = watch.ticking(call)
+            lag = asleep - armed - PERIOD / 1000
             self.assertLess(lag, 3.0, "the figure should be complete within a few seconds")
             quiet = wake_ups_over(pid, 2.0)
             self.assertLess(quiet, 20, "wake-ups in 2 s once the figure is complete")
@@ -124,8 +171,8 @@ class Quiet(vireta_e2e.TestCase):
             time.sleep(0.3)
             call = time.monotonic()
             s.key("f")
-            recoloured = watch.first_after(call)
-            lag += watch.last_before_silence(recoloured) - recoloured - PERIOD / 1000
+            armed, asleep = watch.ticking(call)
+            lag += asleep - armed - PERIOD / 1000
             # The canvas takes the focus and the editor, which lies over it,
             # hides: nothing the drawing depends on.
             s.click(v.canvas.x + 4, v.canvas.y + 4)
@@ -184,10 +231,9 @@ class Quiet(vireta_e2e.TestCase):
             expected = elapsed - lag * 1000
 
             def near(n):
-                # A little over, as the last wake-up of a forming figure is its
-                # repaint, a frame after its last tick; a tick under for each
-                # catching-up.
-                return -30 <= (n - expected + 180) % PERIOD - 180 <= 60
+                # Each moment may be seen a poll or a busy moment late; a
+                # tick under for each catching-up.
+                return -30 <= (n - expected + 180) % PERIOD - 180 <= 30
 
             print(f"wake-ups: {forming} in 0.2 s forming, {quiet} in 2 s finished; first run {elapsed:.0f} ms "
                   f"with {lag * 1000:.0f} ms of dropped ticks; its ticks {ticks} mod {PERIOD}, expected "
