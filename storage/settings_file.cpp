@@ -1,6 +1,7 @@
 #include "storage/settings_file.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "app/form2.h"
 #include "app/forms/runtime.h"
@@ -39,22 +40,39 @@ QString& linkedSettings() {
     return target;
 }
 
+// Which edges of the main window the file placed: an edge no line placed
+// is left to the window manager, which places it where it can be reached.
+struct Placed {
+    bool left = false, top = false;
+};
+
 // A window placed where no screen is (a screen since unplugged, a file
 // written by hand) comes back to the primary screen.
-void keepReachable(Form1& f) {
-    const ScreenArea window{f.Left(), f.Top(), f.Width(), f.Height()};
-    const ScreenArea place = ReachablePlace(window, forms::Screen::Areas());
-    if (place.top != window.top) f.setTop(place.top);
-    if (place.left != window.left) f.setLeft(place.left);
+void keepReachable(Form1& f, Placed placed) {
+    if (!placed.left && !placed.top) return;
+    const std::vector<ScreenArea> screens = forms::Screen::Areas();
+    if (screens.empty()) return;
+    ScreenArea window{f.Left(), f.Top(), f.Width(), f.Height()};
+    // Judged by the edge the file gave alone: the other is not yet where
+    // the window manager will put it.
+    if (!placed.left) window.left = screens.front().left;
+    if (!placed.top) window.top = screens.front().top;
+    const ScreenArea place = ReachablePlace(window, screens);
+    if (place.top != window.top || place.left != window.left) {
+        f.setTop(place.top);
+        f.setLeft(place.left);
+    }
 }
 
 // One line of the file; a line that is no setting is passed over.
-void applySetting(Form1& f, const KeyValue& kv) {
+void applySetting(Form1& f, const KeyValue& kv, Placed& placed) {
     if (!kv.assigned) return;
     if (kv.key == QStringLiteral("left")) {
         f.setLeft(forms::CInt(kv.value));
+        placed.left = true;
     } else if (kv.key == QStringLiteral("top")) {
         f.setTop(forms::CInt(kv.value));
+        placed.top = true;
     } else if (kv.key == QStringLiteral("height")) {
         f.setHeight(forms::CInt(kv.value));
     } else if (kv.key == QStringLiteral("width")) {
@@ -73,6 +91,7 @@ QString SettingsPath() { return SettingsFolder() + QStringLiteral("/settings.ini
 void LoadSettings() {
     Form1& f = form1();
     linkedSettings().clear();
+    Placed placed;
     try {
         const QString path = SettingsPath();
         if (!forms::FileExists(path)) {
@@ -89,7 +108,7 @@ void LoadSettings() {
         const FieldList lines = SplitLines(text);
         const int count = lines.count();
         for (int i = 2; i <= count; ++i) {
-            applySetting(f, SplitKeyValue(lines.field(i)));
+            applySetting(f, SplitKeyValue(lines.field(i)), placed);
             // The splash's click and the layout get their turn between lines.
             forms::DoEvents();
         }
@@ -99,7 +118,7 @@ void LoadSettings() {
     }
     // Also when a later line failed: what was applied stays applied, and
     // the window must still be one the user can reach.
-    keepReachable(f);
+    keepReachable(f, placed);
 }
 
 void SaveSettings() {

@@ -199,8 +199,13 @@ void Control::setHeight(Single h) {
 bool Control::Visible() const { return !widget_->isHidden(); }
 void Control::setVisible(bool visible) { widget_->setVisible(visible); }
 void Control::SetFocus() {
-    if (!widget_->isVisible() || !widget_->isEnabled()) {
-        if (widget_->window()->isVisible()) Raise(ErrInvalidCall, QStringLiteral("Invalid procedure call or argument"));
+    // A window shown by the program reaches the screen only when the event
+    // loop next runs: whether it is shown is the window's word, not Qt's.
+    QWidget* top = widget_->window();
+    const auto* form = dynamic_cast<detail::FormWidget*>(top);
+    const bool windowShown = form && form->form() ? form->form()->Visible() : top->isVisible();
+    if (!widget_->isVisibleTo(top) || !widget_->isEnabled()) {
+        if (windowShown) Raise(ErrInvalidCall, QStringLiteral("Invalid procedure call or argument"));
     }
     widget_->setFocus(Qt::OtherFocusReason);
 }

@@ -84,6 +84,7 @@ public:
     explicit FormWidget(Qt::WindowFlags flags);
     void attach(Window* window) { window_ = window; }
     void detach() { window_ = nullptr; }
+    Window* form() const { return window_; }
     SurfaceImage* surface = nullptr;
 
 protected:

@@ -626,6 +626,9 @@ TEST_F(SettingsTest, AWindowPlacedOffEveryScreenComesBackAndIsSavedWhereItCameBa
         {"left=1500\r\ntop=-600", true},
         // Part of it off the screen, but its title bar can be grabbed.
         {"left=-3000\r\ntop=750", false},
+        // One edge alone, the other left to the window manager.
+        {"left=30000", true},
+        {"top=30000", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.place);
