@@ -37,7 +37,7 @@ void fireFault(int& fault) {
     if (fault == 0) return;
     const int number = fault;
     fault = 0;
-    Raise(number, QStringLiteral("File operation failed (test fault)"));
+    Raise(ErrorNumber(number), QStringLiteral("File operation failed (test fault)"));
 }
 
 QString describe(const QString& what, const QString& path) {

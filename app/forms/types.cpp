@@ -10,7 +10,7 @@ RuntimeError::RuntimeError(int number, QString description) : number_(number), d
     what_ = QStringLiteral("runtime error %1: %2").arg(number_).arg(description_).toUtf8();
 }
 
-void Raise(int number, const QString& description) { throw RuntimeError(number, description); }
+void Raise(ErrorNumber number, const QString& description) { throw RuntimeError(number, description); }
 
 namespace {
 

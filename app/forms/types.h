@@ -52,7 +52,8 @@ private:
     QByteArray what_;
 };
 
-[[noreturn]] void Raise(int number, const QString& description = {});
+// By name only: a bare number does not build.
+[[noreturn]] void Raise(ErrorNumber number, const QString& description = {});
 
 // A signed 16-bit integer whose + - * throw an overflow error instead of
 // wrapping. It converts to int freely, so it mixes with plain arithmetic;

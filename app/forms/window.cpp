@@ -263,7 +263,7 @@ void Window::setWidth(Single twips) {
     ensureLoaded();
     learnFrame();
     if (geometry_.state() != 0 && shown_ && style_.titleBar)
-        Raise(384, QStringLiteral("A form can't be moved or sized while minimized or maximized"));
+        Raise(ErrMinimizedOrMaximized, QStringLiteral("A form can't be moved or sized while minimized or maximized"));
     geometry_.askWidth(twips);
     applyGeometry();
     notifyResizeIfChanged();
@@ -272,7 +272,7 @@ void Window::setHeight(Single twips) {
     ensureLoaded();
     learnFrame();
     if (geometry_.state() != 0 && shown_ && style_.titleBar)
-        Raise(384, QStringLiteral("A form can't be moved or sized while minimized or maximized"));
+        Raise(ErrMinimizedOrMaximized, QStringLiteral("A form can't be moved or sized while minimized or maximized"));
     geometry_.askHeight(twips);
     applyGeometry();
     notifyResizeIfChanged();
@@ -458,7 +458,7 @@ void Window::watchFrame() {
 
 void Window::SetFocus() {
     ensureLoaded();
-    if (!shown_) Raise(5, QStringLiteral("Invalid procedure call or argument"));
+    if (!shown_) Raise(ErrInvalidCall, QStringLiteral("Invalid procedure call or argument"));
     if (!geometry_.isMapped()) mapPending();
     widget_->raise();
     widget_->activateWindow();
