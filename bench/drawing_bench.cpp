@@ -30,6 +30,7 @@
 #include "app/forms/runtime.h"
 #include "app/module1.h"
 #include "app/windows.h"
+#include "bench/naive_loop.h"
 #include "drawing/drawing.h"
 #include "drawing/form1.h"
 
@@ -40,47 +41,6 @@ double cpuSeconds() {
     getrusage(RUSAGE_SELF, &u);
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
-
-class NaiveCanvas : public QWidget {
-public:
-    NaiveCanvas() : image_(300, 200, QImage::Format_RGB32) {
-        image_.fill(Qt::black);
-        resize(300, 200);
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        timer_.setTimerType(Qt::PreciseTimer);
-        timer_.setInterval(1);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
-    }
-    void start() { timer_.start(); }
-    void stop() { timer_.stop(); }
-    std::function<void()> onTick;
-
-protected:
-    void paintEvent(QPaintEvent* e) override {
-        QPainter p(this);
-        p.drawImage(e->rect().topLeft(), image_, e->rect());
-    }
-
-private:
-    void tick() {
-        a1_ = (a1_ + 5) % 360;
-        a2_ = (a2_ + 7) % 360;
-        const double k = 3.14 / 180;
-        const double px = std::nearbyint(50 * std::cos(a1_ * k) + 150);
-        const double py = std::nearbyint(50 * std::sin(a1_ * k) + 100);
-        const QPointF a(px, py), b(30 * std::cos(a2_ * k) + px, 30 * std::sin(a2_ * k) + py);
-        {
-            QPainter p(&image_);
-            p.setPen(QColor(0, 0, 255));
-            p.drawLine(a, b);
-        }
-        update(QRectF(a, b).normalized().toAlignedRect().adjusted(-1, -1, 1, 1));
-        if (onTick) onTick();
-    }
-    QImage image_;
-    QTimer timer_;
-    int a1_ = 0, a2_ = 0;
-};
 
 // A real event loop (no busy polling), checked every few milliseconds.
 template <class Done>
@@ -138,7 +98,7 @@ Run runReal(int ticks, double seconds, bool instrument) {
     return measure([] { StartDrawing(); }, [] { StopDrawing(); }, counter, ticks, seconds, instrument);
 }
 
-Run runNaive(NaiveCanvas& c, int ticks, double seconds, bool instrument) {
+Run runNaive(NaiveLoop& c, int ticks, double seconds, bool instrument) {
     c.onTick = [] { ++counter; };
     return measure([&] { c.start(); }, [&] { c.stop(); }, counter, ticks, seconds, instrument);
 }
@@ -193,7 +153,7 @@ int main(int argc, char** argv) {
             setUpReal();
             runReal(ticks, 600, true);
         } else {
-            NaiveCanvas c;
+            NaiveLoop c;
             c.show();
             runNaive(c, ticks, 600, true);
         }
@@ -207,7 +167,7 @@ int main(int argc, char** argv) {
     const Run real = runReal(1 << 30, seconds, false);
     const double idle = idleShare(3);
     DestroyWindows();
-    NaiveCanvas naive;
+    NaiveLoop naive;
     naive.show();
     const Run naiveRun = runNaive(naive, 1 << 30, seconds, false);
 

@@ -30,6 +30,7 @@
 #include "app/forms/runtime.h"
 #include "app/module1.h"
 #include "app/windows.h"
+#include "bench/naive_loop.h"
 #include "drawing/drawing.h"
 #include "drawing/form1.h"
 
@@ -83,48 +84,6 @@ void startReal(const char* k1, const char* k2, const char* k3, const char* k4) {
     StartDrawing();
 }
 
-// The loop the program is measured against: a 1 ms QTimer, a QPainter per
-// line, an update of the line's rectangle.
-class PlainLoop : public QWidget {
-public:
-    PlainLoop() : image_(300, 200, QImage::Format_RGB32) {
-        image_.fill(Qt::black);
-        resize(300, 200);
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        timer_.setTimerType(Qt::PreciseTimer);
-        timer_.setInterval(1);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
-    }
-    void start() { timer_.start(); }
-    void stop() { timer_.stop(); }
-
-protected:
-    void paintEvent(QPaintEvent* e) override {
-        QPainter p(this);
-        p.drawImage(e->rect().topLeft(), image_, e->rect());
-    }
-
-private:
-    void tick() {
-        ++ticks;
-        a1_ = (a1_ + 5) % 360;
-        a2_ = (a2_ + 7) % 360;
-        const double k = 3.14 / 180;
-        const double px = std::nearbyint(50 * std::cos(a1_ * k) + 150);
-        const double py = std::nearbyint(50 * std::sin(a1_ * k) + 100);
-        const QPointF a(px, py), b(30 * std::cos(a2_ * k) + px, 30 * std::sin(a2_ * k) + py);
-        {
-            QPainter p(&image_);
-            p.setPen(QColor(0, 0, 255));
-            p.drawLine(a, b);
-        }
-        update(QRectF(a, b).normalized().toAlignedRect().adjusted(-1, -1, 1, 1));
-    }
-    QImage image_;
-    QTimer timer_;
-    int a1_ = 0, a2_ = 0;
-};
-
 void print(const char* name, const Phase& p) {
     std::printf("  %-34s %9.1f %11.1f %9.3f%%\n", name, p.ticksPerSecond, p.wakeUpsPerSecond, p.cpuShare * 100);
 }
@@ -163,7 +122,8 @@ int main(int argc, char** argv) {
     const Phase stopped = measure(seconds);
     DestroyWindows();
 
-    PlainLoop plain;
+    NaiveLoop plain;
+    plain.onTick = [] { ++ticks; };
     plain.show();
     settle(0.2);
     plain.start();
