@@ -27,10 +27,11 @@ DEB_PACKAGES = dpkg-dev file
 
 # What the tests add on top: GoogleTest, valgrind (the drawing benchmark
 # counts instructions with callgrind), clang and its runtime for the fuzz
-# tests, the X server and desktop tools the journeys drive the program with,
+# tests, the X server and desktop tools the journeys drive the program with
+# (xtrace reads what the program sends the X server),
 # and the package's checks.
 TEST_PACKAGES = libgtest-dev valgrind python3 clang libclang-rt-14-dev \
-                xvfb xauth openbox xdotool wmctrl x11-utils xclip imagemagick \
+                xvfb xauth openbox xdotool wmctrl x11-utils xclip imagemagick xtrace \
                 librsvg2-bin desktop-file-utils weston xwayland qt6-wayland libgtk-3-bin \
                 libxcb1-dev \
                 $(DEB_PACKAGES) lintian appstream \

@@ -1,5 +1,6 @@
 #include "app/forms/controls.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -91,6 +92,13 @@ TextBoxWidget::TextBoxWidget(QWidget* parent) : QLineEdit(parent) {
 
 void TextBoxWidget::applyColours() {
     QPalette pal = palette();
+    // A text box keeps the inactive look (its selection) that its window
+    // gives up.
+    const QPalette standard = QApplication::palette(this);
+    for (int role = 0; role < QPalette::NColorRoles; ++role) {
+        const auto r = QPalette::ColorRole(role);
+        pal.setBrush(QPalette::Inactive, r, standard.brush(QPalette::Inactive, r));
+    }
     for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         pal.setColor(group, QPalette::Base, toColor(back));
         pal.setColor(group, QPalette::Window, toColor(back));

@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QRegion>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -61,6 +62,14 @@ private:
     QTimer* timer_ = nullptr;
 };
 
+// A control that paints every pixel of its own area.
+bool coversItself(const QWidget* w) {
+    if (dynamic_cast<const PictureWidget*>(w)) return true;
+    if (const auto* image = dynamic_cast<const ImageWidget*>(w))
+        return image->picture.Width() >= w->width() && image->picture.Height() >= w->height();
+    return false;
+}
+
 }  // namespace
 
 SurfaceImage::SurfaceImage(QWidget* target) : target_(target), font(defaultFont()) {
@@ -108,7 +117,15 @@ void SurfaceImage::flush() {
     queued_ = false;
     QRect r = dirty_;
     dirty_ = QRect();
-    if (!r.isEmpty() && target_->isVisible()) target_->update(r);
+    if (r.isEmpty() || !target_->isVisible()) return;
+    // What a control covers with pixels of its own is out of sight: a
+    // window's background changed under its picture repaints nothing.
+    QRegion seen(r);
+    for (QObject* child : target_->children()) {
+        auto* w = qobject_cast<QWidget*>(child);
+        if (w && !w->isWindow() && w->isVisible() && coversItself(w)) seen -= w->geometry();
+    }
+    if (!seen.isEmpty()) target_->update(seen);
 }
 
 void SurfaceImage::paint(QPainter& painter, const QRect& exposed) const {

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPalette>
 #include <QTimer>
 #include <QWindow>
 
@@ -46,6 +47,15 @@ FormWidget::FormWidget(Qt::WindowFlags flags) : QWidget(nullptr, flags) {
     setAttribute(Qt::WA_StaticContents);
     setMouseTracking(true);
     setFont(defaultFont());
+    // Nothing of a window looks different while it is inactive, so the
+    // activation a window takes when it is shown must not repaint it all
+    // (Qt repaints every widget whose palette has an inactive look).
+    QPalette pal = palette();
+    for (int role = 0; role < QPalette::NColorRoles; ++role) {
+        const auto r = QPalette::ColorRole(role);
+        pal.setBrush(QPalette::Inactive, r, pal.brush(QPalette::Active, r));
+    }
+    setPalette(pal);
 }
 
 void FormWidget::paintEvent(QPaintEvent* e) {
@@ -440,6 +450,14 @@ void Window::syncNative() {
         widget_->showMinimized();
     else
         widget_->show();
+    // Qt asks each widget shown for a repaint of its own, to come after the
+    // window's first expose has painted it all: the window's pixels would
+    // reach the screen twice. One request for the whole window, painted by
+    // that expose, does instead.
+    QCoreApplication::removePostedEvents(widget_, QEvent::UpdateLater);
+    for (QWidget* child : widget_->findChildren<QWidget*>())
+        if (!child->isWindow()) QCoreApplication::removePostedEvents(child, QEvent::UpdateLater);
+    widget_->update();
     // Shown by the program, a window takes the focus, as a window that the
     // user opens does.
     if (state != 1) {

@@ -614,13 +614,15 @@ class Session:
         self.processes.append(process)
         return process
 
-    def start_program(self, binary=None, files=None, env=None):
+    def start_program(self, binary=None, files=None, env=None, wrapper=()):
         """Copies the program into a fresh folder and starts it on the display.
 
         binary: the built program (default: the test's VIRETA_BINARY).
         files: {name: bytes or str} to place beside it before it starts
         (settings.ini, a design file); a str is written as UTF-8 exactly as
         given, so put "\\r\\n" in it where the file needs CR LF.
+        wrapper: argv that starts the program (a protocol tracer); the
+        Program's pid is then the wrapper's.
         Returns a Program.
         """
         binary = binary or program_binary()
@@ -631,7 +633,7 @@ class Session:
             with open(os.path.join(directory, name), "wb") as f:
                 f.write(content.encode("utf-8") if isinstance(content, str) else content)
         name = os.path.basename(binary)
-        process = self.spawn([target], log_name=name, env=env)
+        process = self.spawn([*wrapper, target], log_name=name, env=env)
         return Program(self, process, target, directory, self._logs[-1])
 
     def run(self, argv, check=True, input=None):
