@@ -128,6 +128,9 @@ void WindowGeometry::mapped() {
 
 void WindowGeometry::unmapped() {
     mapped_ = false;
+    frameLate_ = false;
+    maxLargest_.reset();
+    maxLast_.reset();
     beforeReports_.reset();
     pending_.reset();
     restoring_ = false;
@@ -148,6 +151,9 @@ void WindowGeometry::reported(const PixelRect& client, std::optional<Frame> fram
         maxClient_ = client;
         if (frame) maxFrame_ = *frame;
         maxKnown_ = true;
+        const auto area = [](const PixelRect& r) { return long(r.w) * r.h; };
+        if (!maxLargest_ || area(client) > area(maxLargest_->client)) maxLargest_ = Report{client, maxFrame_};
+        maxLast_ = Report{client, frame};
         return;
     }
     // Just out of the maximised state, the maximised window's frame is the
@@ -157,6 +163,10 @@ void WindowGeometry::reported(const PixelRect& client, std::optional<Frame> fram
     if (restoring_) {
         if (client.w == leaving_.w && client.h == leaving_.h) return;
         restoring_ = false;
+        // The first frame ever reported in the normal state: a window first
+        // shown maximised, under a window manager that told no frame before
+        // the map. It is learnt as a late first frame is.
+        if (frame && !frameKnown_) return reported(client, frame);
         // Back in the normal state: where the program wants it.
         if (client != normalClient() && (!pending_ || client != *pending_)) dirty_ = true;
         if (client == normalClient()) {
@@ -165,7 +175,8 @@ void WindowGeometry::reported(const PixelRect& client, std::optional<Frame> fram
         }
         return;
     }
-    if (frame && !frameSeen_) {
+    if (frame && (!frameSeen_ || (frameLate_ && *frame != frame_))) {
+        if (!frameSeen_) frameLate_ = !frameKnown_;
         frameSeen_ = true;
         const bool changed = !frameKnown_ || *frame != frame_;
         const PixelRect wantedBefore = normalClient();
@@ -223,6 +234,20 @@ void WindowGeometry::reported(const PixelRect& client, std::optional<Frame> fram
 
 void WindowGeometry::stateReported(int state) {
     if (state == platformState_) return;
+    frameLate_ = false;
+    // Reports of a smaller rectangle last in the maximised state were about
+    // the restored window, told before the state: the maximised rectangle
+    // is the largest one, and the last report is taken again in the normal
+    // state.
+    std::optional<Report> restored;
+    if (platformState_ == 2 && state == 0 && maxLargest_ && maxLast_ &&
+        (maxLast_->client.w != maxLargest_->client.w || maxLast_->client.h != maxLargest_->client.h)) {
+        maxClient_ = maxLargest_->client;
+        maxFrame_ = *maxLargest_->frame;
+        restored = maxLast_;
+    }
+    maxLargest_.reset();
+    maxLast_.reset();
     if (state == 2 && beforeReports_) {
         outer_ = beforeReports_->outer;
         client_ = beforeReports_->client;
@@ -245,6 +270,7 @@ void WindowGeometry::stateReported(int state) {
     if (state != 0) restoring_ = false;
     platformState_ = state;
     state_ = state;
+    if (restored) reported(restored->client, restored->frame);
 }
 
 std::optional<PixelRect> WindowGeometry::nextRequest() {
@@ -261,6 +287,7 @@ std::optional<PixelRect> WindowGeometry::nextRequest() {
 
 void WindowGeometry::settled() {
     beforeReports_.reset();
+    frameLate_ = false;
     leftMaximised_ = false;
 }
 

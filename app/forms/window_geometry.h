@@ -113,6 +113,12 @@ private:
     bool frameKnown_ = false;
     bool frameAsked_ = false;
     bool frameSeen_ = false;  // reported by the platform of a mapped window
+    // A frame first learnt from the reports of a window already mapped is
+    // the platform's word about a window still being framed: a window
+    // manager that reparents it in steps reports a frame or two that it
+    // does not keep. Until the reports settle, a change of frame corrects
+    // the first one rather than moving the window.
+    bool frameLate_ = false;
     // The rectangle and frame of the maximised window, as reported.
     PixelRect maxClient_;
     Frame maxFrame_;
@@ -121,6 +127,15 @@ private:
     // rectangle for an event or two more: those reports are not the normal
     // rectangle.
     bool restoring_ = false;
+    // The largest rectangle reported in the maximised state, and the report
+    // last received in it: a window manager may report the restored
+    // rectangle and frame before it tells that the window left the state.
+    struct Report {
+        PixelRect client;
+        std::optional<Frame> frame;
+    };
+    std::optional<Report> maxLargest_;
+    std::optional<Report> maxLast_;
     bool leftMaximised_ = false;  // until the reports settle
     PixelRect leaving_;
     // Asked of the platform and not yet answered: reports of other

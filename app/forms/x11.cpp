@@ -151,9 +151,12 @@ std::optional<Frame> RequestFrameExtents(QWidget* window) {
     const xcb_atom_t extents = xcb->atom(c, "_NET_FRAME_EXTENTS");
     xcb->tellWindowManager(c, id, xcb->atom(c, "_NET_REQUEST_FRAME_EXTENTS"), {});
     // The answer is a property on the window; the window manager sets it at
-    // once, so a short wait is enough, and a window manager that does not
-    // answer costs only this once per window.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
+    // once, so a short wait is enough. A window manager that offers the
+    // request and leaves it unanswered once does so for every window: it is
+    // not waited for again, and the frame comes from a window of the same
+    // style or the reports after the map.
+    static bool unanswered = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(unanswered ? 0 : 1000);
     do {
         const auto v = xcb->cardinals(c, id, extents, XCB_ATOM_CARDINAL);
         // All zeros for a window with a title bar is no answer: a window
@@ -161,8 +164,10 @@ std::optional<Frame> RequestFrameExtents(QWidget* window) {
         // manage yet.
         if (v && v->size() == 4 && std::any_of(v->begin(), v->end(), [](uint32_t n) { return n != 0; }))
             return Frame{int((*v)[0]), int((*v)[2]), int((*v)[1]), int((*v)[3])};
+        if (unanswered) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     } while (std::chrono::steady_clock::now() < deadline);
+    unanswered = true;
     return std::nullopt;
 }
 

@@ -25,7 +25,8 @@ void ReleaseHiddenWindow(QWidget* window);
 // Asks the window manager what frame it will put around a top-level window
 // that is not mapped yet (_NET_REQUEST_FRAME_EXTENTS) and waits a moment for
 // the answer. Nothing when the window manager does not offer it, does not
-// answer in time, or the platform is not X11.
+// answer in time (a window manager that did not answer once is not waited
+// for again), or the platform is not X11.
 std::optional<Frame> RequestFrameExtents(QWidget* window);
 
 // Asks the window manager to give a top-level window the focus as soon as

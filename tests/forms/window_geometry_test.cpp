@@ -23,6 +23,12 @@ using forms::WindowGeometry;
 constexpr Frame Titled{1, 22, 1, 4};
 constexpr Frame Thick{4, 26, 4, 4};
 constexpr Frame MaximisedTitled{0, 22, 0, 0};
+// A window manager that answers no frame request and reparents a window in
+// steps: for a moment the frame is a pixel off, and the maximised frame has
+// no borders.
+constexpr Frame Stepped{1, 20, 1, 4};
+constexpr Frame SteppedPassing{1, 19, 1, 5};
+constexpr Frame SteppedMaximised{0, 19, 0, 3};
 
 using Step = std::function<void(WindowGeometry&)>;
 
@@ -121,6 +127,12 @@ TEST(WindowGeometry, FirstShowing) {
          {design(312, 213), height(220), top(274), obey(std::nullopt), map(), report({0, 274, 312, 220}),
           report({0, 274, 312, 220}, Titled)},
          {{-1, 274, 314, 220}, 312, 194, Titled, PixelRect{0, 296, 312, 194}}},
+        {"no frame known before the map, and the first one reported is a passing one: corrected, not crept",
+         true,
+         {design(312, 213), left(356), top(274), width(314), height(220), obey(std::nullopt), map(),
+          report({356, 274, 314, 220}), report({357, 275, 314, 220}, SteppedPassing), obey(SteppedPassing),
+          report({356, 274, 312, 196}, Stepped), report({357, 293, 312, 196}, Stepped)},
+         {{356, 274, 314, 220}, 312, 196, Stepped, PixelRect{357, 294, 312, 196}}},
         {"the real frame differs from the one answered: asked again with the real one",
          true,
          {design(312, 213), answer(Titled), left(100), top(100), width(314), height(239), obey(std::nullopt), map(),
@@ -249,6 +261,13 @@ TEST(WindowGeometry, MaximisedAndRestored) {
           report({101, 102, 312, 213}, Titled), report({301, 202, 312, 213}, Titled), settled(), state(2),
           report({0, 22, 1024, 746}, MaximisedTitled), askState(0)},
          {{300, 180, 314, 239}, 312, 213, Titled, std::nullopt}},
+        {"first shown maximised, no frame known; restored rectangle and frame reported before the state",
+         true,
+         {design(312, 213), left(356), top(274), width(314), height(220), askState(2), obey(std::nullopt), state(2),
+          map(), report({356, 274, 314, 220}), report({356, 274, 1024, 726}, SteppedMaximised),
+          report({0, 19, 1024, 726}, SteppedMaximised), report({1, 20, 1024, 726}, Stepped),
+          report({1, 20, 314, 220}, Stepped), report({356, 274, 314, 220}, Stepped), state(0)},
+         {{356, 274, 314, 220}, 312, 196, Stepped, PixelRect{357, 294, 312, 196}}},
         {"a move asked while maximised waits for the normal state",
          true,
          with({map(), state(2), report({0, 22, 1024, 746}, MaximisedTitled), left(300)}),
