@@ -162,7 +162,23 @@ Window::Window(WindowStyle style)
     settle_ = new QTimer(widget_);
     settle_->setSingleShot(true);
     settle_->setInterval(400);
-    QObject::connect(settle_, &QTimer::timeout, widget_, [this] { geometry_.settled(); });
+    QObject::connect(settle_, &QTimer::timeout, widget_, [this] {
+        geometry_.settled();
+        askOwnGeometryAgain();
+    });
+}
+
+void Window::askOwnGeometryAgain() {
+    // A window manager under load may apply a frameless window's requests
+    // out of order or drop one (the popup, thirty requests a millisecond):
+    // when the reports have settled elsewhere than the program's last
+    // request, it is asked once more.
+    if (style_.titleBar || askedAgain_ || !geometry_.isMapped() || !geometry_.placed()) return;
+    const PixelRect r = geometry_.normalClient();
+    const QRect wanted(r.x, r.y, r.w, r.h);
+    if (widget_->geometry() == wanted) return;
+    askedAgain_ = true;
+    widget_->setGeometry(wanted);
 }
 
 Window::~Window() {
@@ -226,6 +242,7 @@ void Window::applyGeometry() {
         const std::optional<PixelRect> r = geometry_.nextRequest();
         if (!r) break;
         const QRect wanted(r->x, r->y, r->w, r->h);
+        askedAgain_ = false;
         if (!geometry_.placed()) {
             // Never placed by anyone: the platform places it.
             if (widget_->size() != wanted.size()) widget_->resize(wanted.size());

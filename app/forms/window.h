@@ -127,9 +127,11 @@ private:
     WindowGeometry geometry_;
     bool loaded_ = false;
     bool loading_ = false;
-    bool shown_ = false;       // Visible, as the program set it
+    bool shown_ = false;  // Visible, as the program set it
     bool applying_ = false;
     QTimer* settle_;  // restarted by every report of the platform
+    void askOwnGeometryAgain();
+    bool askedAgain_ = false;  // since the program's last request
     Picture icon_;
 };
 
