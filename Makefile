@@ -5,9 +5,14 @@
 # `run` builds the program alone; `test` configures the same build folder
 # with the tests and benchmarks on top, so going from one to the other
 # recompiles nothing of the program, only what the other one adds.
+#
+# The builds are the presets of CMakePresets.json (build, sanitize, fuzz),
+# which an IDE or `cmake --preset NAME` uses just as well; the folders can be
+# moved with BUILD=, ASAN_BUILD= and FUZZ_BUILD=.
 
 BUILD    ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
 PREFIX   ?= /usr/local
 JOBS     ?= $(shell nproc)
 CMAKE_FLAGS ?=
@@ -21,19 +26,23 @@ endif
 # captions are set in.
 RUN_PACKAGES = cmake make g++ pkg-config qt6-base-dev fonts-ipafont-gothic
 
-# What `make deb` adds: the library dependency check of the Debian package
-# (dpkg-shlibdeps, which CPack finds the binaries for with `file`).
-DEB_PACKAGES = dpkg-dev file
+# What `make deb` adds: Debian's package build (dpkg-buildpackage, which
+# also wants build-essential, and debhelper, whose dh_strip_nondeterminism
+# comes along; debian/rules needs no root, so no fakeroot) and git, whose
+# listing says which files are the sources. The package's own
+# Build-Depends (debian/control) are cmake and qt6-base-dev, above.
+DEB_PACKAGES = dpkg-dev build-essential debhelper git
 
 # What the tests add on top: GoogleTest, valgrind (the drawing benchmark
 # counts instructions with callgrind), clang and its runtime for the fuzz
 # tests, the X server and desktop tools the journeys drive the program with
 # (xtrace reads what the program sends the X server),
-# and the package's checks.
+# and the package's checks (readelf, of binutils, reads the program's
+# hardening).
 TEST_PACKAGES = libgtest-dev valgrind python3 clang libclang-rt-14-dev \
                 xvfb xauth openbox xdotool wmctrl x11-utils xclip imagemagick xtrace \
                 librsvg2-bin desktop-file-utils weston xwayland qt6-wayland libgtk-3-bin \
-                libxcb1-dev \
+                libxcb1-dev binutils \
                 $(DEB_PACKAGES) lintian appstream \
                 $(TEST_A11Y_PACKAGES) $(TEST_WINDOW_MANAGERS)
 
@@ -48,18 +57,20 @@ TEST_WINDOW_MANAGERS = xfwm4 metacity kwin-x11 mutter icewm fluxbox dbus
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-# Installs those of the packages given that are not installed yet.
+# Installs those of the packages given that are not installed yet. sudo
+# drops the caller's environment, so DEBIAN_FRONTEND goes through env, on
+# the far side of it.
 define install_missing
 	@missing=$$(for p in $(1); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
 	if [ -n "$$missing" ]; then \
 	  echo "Installing: $$missing"; \
-	  $(SUDO) apt-get update -q -o DPkg::Lock::Timeout=600 && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -q --no-install-recommends -o DPkg::Lock::Timeout=600 $$missing; \
+	  $(SUDO) apt-get update -q -o DPkg::Lock::Timeout=600 && $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends -o DPkg::Lock::Timeout=600 $$missing; \
 	fi
 endef
 
-CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_FLAGS)
+CONFIGURE = cmake --preset build -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_FLAGS)
 
-.PHONY: all deps test-deps deb-deps configure test-configure build test-build run test bench deb install clean
+.PHONY: all deps test-deps deb-deps configure test-configure build test-build run test bench fuzz deb install clean
 
 all: build
 
@@ -91,17 +102,28 @@ run: build
 # UndefinedBehaviorSanitizer in a folder of their own.
 test: test-build
 	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)
-	cmake -S . -B $(ASAN_BUILD) -DVIRETA_SANITIZE=ON -DVIRETA_BENCH=OFF $(CMAKE_FLAGS)
+	cmake --preset sanitize -B $(ASAN_BUILD) $(CMAKE_FLAGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure --no-tests=error -j $(JOBS)
+
+# A longer fuzz session than the ten seconds a target gets in `make test`:
+# FUZZ_SECONDS a target (the preset's five minutes unless given).
+fuzz: test-deps
+	cmake --preset fuzz -B $(FUZZ_BUILD) $(if $(FUZZ_SECONDS),-DVIRETA_FUZZ_SECONDS=$(FUZZ_SECONDS)) $(CMAKE_FLAGS)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target vireta_fuzz
+	ctest --test-dir $(FUZZ_BUILD) -L fuzz --output-on-failure --no-tests=error -j $(JOBS)
 
 bench: test-build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b; done
 
-# The Debian package, from the install rules: BUILD/deb/vireta_<version>-1_<arch>.deb,
-# to install with `sudo apt-get install ./BUILD/deb/vireta_*.deb`.
-deb: deb-deps configure
-	cmake --build $(BUILD) -j $(JOBS) --target package
+# The Debian package, built from debian/ by dpkg-buildpackage with Debian's
+# hardening flags, from a copy of the sources in BUILD/deb/:
+# BUILD/deb/vireta_<version>_<arch>.deb and its -dbgsym, to install with
+# `sudo apt-get install ./BUILD/deb/vireta_*_amd64.deb`. Its time stamps are
+# the last commit's (or SOURCE_DATE_EPOCH's), so the same commit gives the
+# same package in any folder.
+deb: deb-deps
+	cmake -DSOURCE=. -DOUT=$(BUILD)/deb -DEXCLUDE=$(BUILD) -DJOBS=$(JOBS) -P cmake/build_deb.cmake
 
 # Installs the program, its icons, its desktop entry and its AppStream data
 # under PREFIX, e.g. `sudo make install` or `make install PREFIX=$HOME/.local`;
@@ -110,4 +132,4 @@ install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -35,6 +35,11 @@ function(vireta_add_libraries version)
   add_library(vireta_app STATIC ${VIRETA_APP_SOURCES})
   target_link_libraries(vireta_app PUBLIC vireta_forms)
   target_compile_definitions(vireta_app PUBLIC VIRETA_VERSION="${version}")
+  # Where `cmake --install` puts the program: a copy found there is an
+  # installed one, whose settings go to the user's configuration folder.
+  include(GNUInstallDirs)
+  set_source_files_properties(${VIRETA_ROOT}/storage/settings_location.cpp TARGET_DIRECTORY vireta_app
+    PROPERTIES COMPILE_DEFINITIONS "VIRETA_INSTALL_BINDIR=\"${CMAKE_INSTALL_FULL_BINDIR}\"")
 
   # The include path keeps <QWidget> out of vireta_app; this keeps out the
   # form that names the module, <QtWidgets/QWidget>.

@@ -11,14 +11,17 @@ so the splash shows a figure a user can reproduce by typing its keys:
 * the pen point is Key3 along Angle1 from the centre, rounded half to even;
 * a one-pixel line goes Key4 further along Angle2.
 
-Only two colours appear, pure blue on black, with no blending: the program
-tints the icon by replacing its blue, and the splash sits on a black window.
+Only two colours appear in the window icon and the splash, pure blue on
+black, with no blending: the program tints the main window's icon by
+replacing its blue, and the splash sits on a black window.
 
-The desktop's icons (an app grid shows them at 48 to 256 pixels) are the
-window icon's own lines, scaled, each one icon pixel wide: the same figure at
-every size, with edges as sharp as the small one's instead of its pixels
-blown up. The scalable one holds the same lines as vector strokes, and
-asks for crisp edges, so that a renderer keeps the two colours too.
+The icons at the other sizes are drawn for their size. Below 32 pixels
+(menus, panels, title bars) they are rosettes of their own by the same
+rules, one-pixel lines crisp on the pixel grid, still two colours. Above it
+(an app grid shows 48 to 256 pixels) they are the window icon's own lines,
+scaled, each one icon pixel wide, with anti-aliased edges: shades of blue
+on black, never another hue. The scalable one holds the same lines as
+vector strokes.
 
 Standard library only, so the pictures can be rebuilt anywhere with
 `python3 resources/generate.py`. Run it again and the files come out byte
@@ -159,9 +162,20 @@ SPLASH_TITLE = "VIRETA"
 # circle with long rays that reads as a small sun.
 ICON_KEYS = (10, 130, 4, 10)
 ICON_SIZE = (32, 32)
-# The sizes of the desktop's icons beside the 32-pixel one, in the theme's
-# usual steps up to what an app grid shows.
-DESKTOP_ICON_SIZES = (48, 64, 128, 256)
+# The sizes of the icons beside the 32-pixel one, in the theme's usual
+# steps: the small ones for menus, panels and title bars, the large ones up
+# to what an app grid shows. Below 32 pixels an icon is drawn line by line
+# on the pixel grid, above it with smooth edges.
+# The window icon's Key1 and Key2 at each small size, with rays shortened to
+# the size; the pen circle shrinks less, since a circle of its share closes
+# into a blot at these sizes (Key3 3 at 16 pixels, 4 above, keeps the
+# centre open).
+SMALL_ICON_KEYS = {16: (10, 130, 3, 5), 22: (10, 130, 4, 7), 24: (10, 130, 4, 8)}
+SMALL_ICON_SIZES = tuple(SMALL_ICON_KEYS)
+LARGE_ICON_SIZES = (48, 64, 128, 256)
+DESKTOP_ICON_SIZES = SMALL_ICON_SIZES + LARGE_ICON_SIZES
+# Points counted per pixel side for a large icon's anti-aliasing.
+SUBSAMPLES = 4
 
 
 def make_splash():
@@ -194,60 +208,83 @@ def icon_lines():
     return rosette_lines(ICON_KEYS, width // 2, height // 2)
 
 
-def stroke(canvas, x1, y1, x2, y2, scale):
-    """A line of the icon drawn `scale` times larger: the band, one icon
-    pixel wide, around the line between the two icon pixels' centres, with
+def make_small_icon(size):
+    """A small icon drawn, like the window icon, by the program's own rules
+    with its keys for that size: one-pixel lines on the pixel grid, so that
+    every pixel is either blue or black."""
+    canvas = Canvas(size, size)
+    draw_rosette(canvas, SMALL_ICON_KEYS[size], size // 2, size // 2)
+    return canvas
+
+
+def make_large_icon(size):
+    """A large icon: the window icon's lines scaled up, each a band one icon
+    pixel wide around the line between the two icon pixels' centres, with
     square ends that take in the end pixels as the one-pixel line does.
 
-    A pixel is blue when its centre lies in the band, so the colours stay
-    pure. The band is half open, like a pixel, so that a band whose edge
-    falls on a row of centres takes that row on one side only.
+    The edges are anti-aliased: a pixel's blue is the share of it that the
+    bands cover, counted on a grid of SUBSAMPLES by SUBSAMPLES points inside
+    it, so a slanted edge shades off instead of stepping. Blue on black
+    still: every pixel is (0, 0, b).
     """
-    ax, ay = (x1 + 0.5) * scale, (y1 + 0.5) * scale
-    bx, by = (x2 + 0.5) * scale, (y2 + 0.5) * scale
-    half = scale / 2
-    length = math.hypot(bx - ax, by - ay)
-    ux, uy = ((bx - ax) / length, (by - ay) / length) if length else (1.0, 0.0)
-    left = max(int(min(ax, bx) - scale), 0)
-    right = min(int(max(ax, bx) + scale) + 1, canvas.width)
-    top = max(int(min(ay, by) - scale), 0)
-    bottom = min(int(max(ay, by) + scale) + 1, canvas.height)
-    for y in range(top, bottom):
-        for x in range(left, right):
-            dx, dy = x + 0.5 - ax, y + 0.5 - ay
-            along = dx * ux + dy * uy
-            across = dy * ux - dx * uy
-            if -half <= along < length + half and -half <= across < half:
-                canvas.pset(x, y)
-
-
-def make_desktop_icon(size):
     scale = size / ICON_SIZE[0]
+    n = SUBSAMPLES
+    fine = size * n
+    covered = [bytearray(fine) for _ in range(fine)]
+    half = scale / 2
+    for x1, y1, x2, y2 in icon_lines():
+        ax, ay = (x1 + 0.5) * scale, (y1 + 0.5) * scale
+        bx, by = (x2 + 0.5) * scale, (y2 + 0.5) * scale
+        length = math.hypot(bx - ax, by - ay)
+        ux, uy = ((bx - ax) / length, (by - ay) / length) if length else (1.0, 0.0)
+        left = max(int((min(ax, bx) - scale) * n), 0)
+        right = min(int((max(ax, bx) + scale) * n) + 1, fine)
+        top = max(int((min(ay, by) - scale) * n), 0)
+        bottom = min(int((max(ay, by) + scale) * n) + 1, fine)
+        for sy in range(top, bottom):
+            py = (sy + 0.5) / n - ay
+            row = covered[sy]
+            for sx in range(left, right):
+                px = (sx + 0.5) / n - ax
+                along = px * ux + py * uy
+                across = py * ux - px * uy
+                if -half <= along < length + half and -half <= across < half:
+                    row[sx] = 1
     canvas = Canvas(size, size)
-    for line in icon_lines():
-        stroke(canvas, *line, scale)
+    full = n * n
+    for y in range(size):
+        rows = covered[y * n : (y + 1) * n]
+        for x in range(size):
+            count = sum(sum(row[x * n : (x + 1) * n]) for row in rows)
+            if count:
+                canvas.rows[y][x] = (0, 0, (255 * count + full // 2) // full)
     return canvas
 
 
 def make_scalable_icon():
     """The icon as SVG: the window icon's lines as strokes one unit wide on
-    its 32 by 32 grid."""
+    its 32 by 32 grid, drawn smooth at any size. (A desktop takes the PNGs
+    at the sizes there are, the small ones among them.)"""
     width, height = ICON_SIZE
     path = " ".join(f"M{x1 + 0.5:g} {y1 + 0.5:g}L{x2 + 0.5:g} {y2 + 0.5:g}" for x1, y1, x2, y2 in icon_lines())
     return (
         '<?xml version="1.0" encoding="UTF-8"?>\n'
         f'<svg xmlns="http://www.w3.org/2000/svg" width="{width}" height="{height}" '
-        f'viewBox="0 0 {width} {height}" shape-rendering="crispEdges">\n'
+        f'viewBox="0 0 {width} {height}">\n'
         f'<rect width="{width}" height="{height}" fill="#000000"/>\n'
         f'<path d="{path}" fill="none" stroke="#0000ff" stroke-width="1" stroke-linecap="square"/>\n'
         "</svg>\n"
     )
 
 
+def desktop_icon(size):
+    return make_small_icon(size) if size < ICON_SIZE[0] else make_large_icon(size)
+
+
 def main(argv):
     folder = argv[1] if len(argv) > 1 else os.path.dirname(os.path.abspath(__file__))
     pictures = [("icon.png", make_icon()), ("splash.png", make_splash())]
-    pictures += [(f"icons/vireta-{size}.png", make_desktop_icon(size)) for size in DESKTOP_ICON_SIZES]
+    pictures += [(f"icons/vireta-{size}.png", desktop_icon(size)) for size in DESKTOP_ICON_SIZES]
     os.makedirs(os.path.join(folder, "icons"), exist_ok=True)
     for name, canvas in pictures:
         path = os.path.join(folder, name)

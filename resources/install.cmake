@@ -1,6 +1,7 @@
 # What `cmake --install` puts beside the program so that a desktop lists it:
-# the icons in the hicolor theme, a desktop entry and the AppStream data that
-# software centres read. Included by the root CMakeLists.txt after
+# the icons in the hicolor theme, a desktop entry, the AppStream data that
+# software centres read, and the manual page. The Debian package installs
+# through this very list (dh's cmake install step). Included by the root CMakeLists.txt after
 # GNUInstallDirs; the second half runs at install time.
 
 # The application's id, in reverse-domain form: the desktop entry and the
@@ -10,13 +11,14 @@ set(VIRETA_APP_ID org.vireta.Vireta)
 if(NOT VIRETA_WRITING_DESKTOP_ENTRY)
   set(VIRETA_ICON_DIR ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
   install(FILES ${CMAKE_CURRENT_LIST_DIR}/icon.png DESTINATION ${VIRETA_ICON_DIR}/32x32/apps RENAME vireta.png)
-  foreach(size 48 64 128 256)
+  foreach(size 16 22 24 48 64 128 256)
     install(FILES ${CMAKE_CURRENT_LIST_DIR}/icons/vireta-${size}.png
       DESTINATION ${VIRETA_ICON_DIR}/${size}x${size}/apps RENAME vireta.png)
   endforeach()
   install(FILES ${CMAKE_CURRENT_LIST_DIR}/icons/vireta.svg DESTINATION ${VIRETA_ICON_DIR}/scalable/apps)
   install(FILES ${CMAKE_CURRENT_LIST_DIR}/${VIRETA_APP_ID}.metainfo.xml
     DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+  install(FILES ${CMAKE_CURRENT_LIST_DIR}/vireta.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
   # The entry names the program by its full path, so that a desktop starts
   # it from any prefix, on the PATH or not. The prefix is known only when the

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QImage>
 #include <QMessageBox>
 #include <QMimeData>
@@ -59,8 +60,21 @@ std::unique_ptr<QApplication>& application() {
 }
 }  // namespace
 
+namespace {
+// The program's icon at every size it is drawn in, for every window that
+// sets none of its own (the splash, the editor, the popup, a message box):
+// the desktop picks the size it shows, and no window falls back to Qt's.
+QIcon applicationIcon() {
+    QIcon icon(QStringLiteral(":/icon.png"));
+    for (int size : {16, 22, 24, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/vireta-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+}  // namespace
+
 void InitToolkit() {
     initResources();
+    QApplication::setWindowIcon(applicationIcon());
     detail::InstallAccessibility();
     QApplication::setFont(detail::defaultFont());
     // The program ends when its last window is unloaded, not when the last

@@ -3,8 +3,9 @@ apt-get from a fresh folder, its files listed by dpkg, the program started
 from its desktop entry by an ordinary user, its settings kept in that user's
 configuration folder, and the package removed again without a trace.
 
-Installing a package changes the machine, so the journey runs as root only.
-It takes the package CTest's fixture made (`VIRETA_DEB`). Every other test
+Installing a package changes the machine, so the journey runs as root only;
+run by anyone else it does nothing and exits with SKIPPED (77), which CTest
+reports as a skip, not a pass. It takes the package CTest's fixture made (`VIRETA_DEB`). Every other test
 runs the build tree's program, never the installed /usr/bin/vireta, and the
 desktop journey puts its own prefix first when it looks up the entry, so the
 package may come and go beside them.
@@ -13,8 +14,10 @@ package may come and go beside them.
 import fcntl
 import os
 import pwd
+import re
 import shutil
 import subprocess
+import sys
 import tempfile
 import xml.etree.ElementTree as ElementTree
 
@@ -25,6 +28,8 @@ from journeys import Vireta
 from test_desktop import Launched, settings_values
 
 DEB_ENV = "VIRETA_DEB"
+# The exit status that tells CTest the journey was skipped (SKIP_RETURN_CODE).
+SKIPPED = 77
 APP_ID = "org.vireta.Vireta"
 SPLASH = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources", "splash.png")
 SHIPPED = [
@@ -32,7 +37,9 @@ SHIPPED = [
     f"/usr/share/applications/{APP_ID}.desktop",
     f"/usr/share/metainfo/{APP_ID}.metainfo.xml",
     "/usr/share/icons/hicolor/scalable/apps/vireta.svg",
-] + [f"/usr/share/icons/hicolor/{size}x{size}/apps/vireta.png" for size in (32, 48, 64, 128, 256)]
+    "/usr/share/man/man1/vireta.1.gz",
+    "/usr/share/doc/vireta/copyright",
+] + [f"/usr/share/icons/hicolor/{size}x{size}/apps/vireta.png" for size in (16, 22, 24, 32, 48, 64, 128, 256)]
 
 
 def apt_get(*args, cwd=None):
@@ -82,8 +89,6 @@ def owned_by_another_package(path):
 
 class DebianPackage(vireta_e2e.TestCase):
     def setUp(self):
-        if os.geteuid() != 0:
-            self.skipTest("installs a Debian package on this machine: runs as root only")
         self.deb = os.environ.get(DEB_ENV)
         if not self.deb or not os.path.isfile(self.deb):
             raise vireta_e2e.E2EError(f"no package: {DEB_ENV} names {self.deb!r} (CTest's package_deb makes it)")
@@ -144,6 +149,7 @@ class DebianPackage(vireta_e2e.TestCase):
         self.assertEqual({e.get(lang) for e in component.findall("summary")}, {None, "ja"}, "English and Japanese")
 
         self.start_from_the_entry()
+        self.run_as_root()
 
         result = apt_get("remove", "vireta")
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
@@ -154,6 +160,26 @@ class DebianPackage(vireta_e2e.TestCase):
                 self.assertTrue(owned_by_another_package(path) or os.listdir(path), f"{path} is left behind")
             else:
                 self.assertFalse(os.path.lexists(path), f"{path} is left behind")
+
+    def run_as_root(self):
+        """`sudo vireta`: root may write in /usr/bin, yet the settings go to
+        root's own configuration folder, not beside the program where no
+        package owns them and a purge would leave them behind."""
+        home = os.path.join(self.root, "root-home")
+        runtime = os.path.join(self.root, "root-runtime")
+        for folder in (home, runtime):
+            os.makedirs(folder, mode=0o700)
+        env = dict(self.env, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"), XDG_RUNTIME_DIR=runtime)
+        with self.session() as s:
+            process = s.spawn(["/usr/bin/vireta"], log_name="vireta-as-root", env=env)
+            app = Launched(s, process.pid, os.path.join(home, ".config", "vireta"))
+            self.addCleanup(app.end)
+            main = Vireta(s, program=app).main
+            s.close_window(main)
+            app.wait_exit()
+            self.assertEqual(process.wait(10), 0)
+            self.assertIn(b"[vireta settings file]", app.read("settings.ini"))
+        self.assertFalse(os.path.lexists("/usr/bin/settings.ini"), "settings written beside the installed program")
 
     def start_from_the_entry(self):
         with self.session() as s:
@@ -171,6 +197,11 @@ class DebianPackage(vireta_e2e.TestCase):
             # top-left corner.
             splash = app.wait_window()
             wait_until(lambda: s.is_viewable(splash), 10, message="the splash to show")
+            # The program's icon at the sizes a desktop shows, not the
+            # toolkit's generic one.
+            icons = s.run(["xprop", "-id", str(splash), "_NET_WM_ICON"]).decode()
+            sizes = {int(n) for n in re.findall(r"Icon \((\d+) x \1\)", icons)}
+            self.assertLessEqual({16, 22, 24, 32, 48, 64}, sizes, icons[:200])
             picture = vireta_e2e.Image.load(SPLASH)
             shot_path = os.path.join(s.tmp, "shots", "splash.png")
 
@@ -195,4 +226,10 @@ class DebianPackage(vireta_e2e.TestCase):
 
 
 if __name__ == "__main__":
+    if os.geteuid() != 0:
+        print("skipped: installs a Debian package on this machine, so it runs as root only")
+        sys.exit(SKIPPED)
+    if installed("vireta"):
+        print("skipped: vireta is installed on this machine already, and this journey would take it away")
+        sys.exit(SKIPPED)
     vireta_e2e.main()

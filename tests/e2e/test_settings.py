@@ -65,7 +65,8 @@ class Settings(vireta_e2e.TestCase):
             self.assertLessEqual(abs(outer.y + outer.height / 2 - s.height / 2), 2, outer)
             # Not the file's size: that is for the next start.
             self.assertNotEqual(outer.width, 320)
-            self.assertEqual(os.listdir(app.directory), [os.path.basename(app.binary), "settings.ini"])
+            # A folder lists its files in no set order (tmpfs, ext4's hashed folders).
+            self.assertEqual(sorted(os.listdir(app.directory)), sorted([os.path.basename(app.binary), "settings.ini"]))
 
     def test_prepared_file_places_the_window_in_its_design(self):
         with self.session() as s:

@@ -13,12 +13,14 @@ SOURCE = os.path.join(HERE, "..", "..")
 
 class Versions(unittest.TestCase):
     def test_the_changelog_and_the_appstream_data_name_the_packaged_version(self):
-        version, release = os.environ["VIRETA_VERSION"], os.environ["VIRETA_DEB_RELEASE"]
-        changelog = os.path.join(SOURCE, "packaging", "changelog")
+        version = os.environ["VIRETA_VERSION"]
+        changelog = os.path.join(SOURCE, "debian", "changelog")
         latest = subprocess.run(
             ["dpkg-parsechangelog", "-l", changelog, "-S", "Version"], check=True, capture_output=True, text=True
         ).stdout.strip()
-        self.assertEqual(latest, f"{version}-{release}", "the changelog's latest entry")
+        upstream, _, release = latest.rpartition("-")
+        self.assertEqual(upstream, version, "the changelog's latest entry")
+        self.assertTrue(release, "a Debian revision after the version")
         metainfo = os.path.join(SOURCE, "resources", "org.vireta.Vireta.metainfo.xml")
         releases = ElementTree.parse(metainfo).getroot().findall("releases/release")
         self.assertEqual(releases[0].get("version"), version, "the AppStream data's latest release")

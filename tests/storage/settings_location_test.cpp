@@ -1,5 +1,6 @@
-// Where settings.ini goes: beside a program that may write in its folder,
-// in the user's configuration folder for one installed in a system folder.
+// Where settings.ini goes: beside a portable copy that may write in its
+// folder, in the user's configuration folder for an installed copy (even
+// run by root) and for one that may not write beside itself.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -63,6 +64,55 @@ TEST_F(SettingsLocationTest, AProgramInAReadOnlyFolderUsesTheUsersConfigurationF
     });
     EXPECT_TRUE(QFileInfo::exists(config + QStringLiteral("/settings.ini")));
     EXPECT_FALSE(QFileInfo::exists(program + QStringLiteral("/settings.ini")));
+}
+
+TEST_F(SettingsLocationTest, AnInstalledCopyUsesTheUsersConfigurationFolderEvenWhereItMayWrite) {
+    // Root may write in /usr/bin, and a settings.ini there would belong to no
+    // package; a writable folder under /opt is no portable copy either.
+    const QString opt = QStringLiteral("/opt");
+    for (const QString& folder : {QStringLiteral("/usr/bin"), opt}) {
+        SCOPED_TRACE(folder.toStdString());
+        forms::testing::seams().appPath = folder;
+        EXPECT_EQ(SettingsFolder(), config);
+    }
+}
+
+TEST(InstalledFolderTest, TheSystemsFoldersAndTheInstallPrefixAreInstalledOthersPortable) {
+    testsupport::TempDir dir;
+    const QString bindir = dir.mkdir(QStringLiteral("prefix/bin"));
+    const QString portable = dir.mkdir(QStringLiteral("portable"));
+    ASSERT_TRUE(QFile::link(bindir, dir.path() + QStringLiteral("/to-bindir")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/usr/bin"), dir.path() + QStringLiteral("/to-usr-bin")));
+    ASSERT_TRUE(QFile::link(portable, dir.path() + QStringLiteral("/to-portable")));
+    const struct {
+        QString folder;
+        bool installed;
+    } cases[] = {
+        {QStringLiteral("/usr/bin"), true},
+        {QStringLiteral("/usr/local/bin"), true},
+        {QStringLiteral("/usr"), true},
+        {QStringLiteral("/bin"), true},
+        {QStringLiteral("/opt/vireta/bin"), true},
+        {QStringLiteral("/usr/bin/"), true},
+        {bindir, true},
+        {bindir + QStringLiteral("/"), true},
+        {dir.path() + QStringLiteral("/to-bindir"), true},
+        {dir.path() + QStringLiteral("/to-usr-bin"), true},
+        {portable, false},
+        {dir.path() + QStringLiteral("/to-portable"), false},
+        {dir.path() + QStringLiteral("/prefix"), false},
+        {bindir + QStringLiteral("/sub"), false},
+        // A name that merely begins like a system folder is none.
+        {QStringLiteral("/usrlocal/bin"), false},
+        {QStringLiteral("/optional"), false},
+        {QStringLiteral("/binaries"), false},
+        {QString(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder.toStdString());
+        EXPECT_EQ(IsInstalledFolder(c.folder, bindir), c.installed);
+    }
+    EXPECT_FALSE(IsInstalledFolder(portable, QString())) << "no install prefix known";
 }
 
 TEST_F(SettingsLocationTest, TheConfigurationFolderIsTheDesktopsOneForThePrograms) {
