@@ -11,7 +11,7 @@
 #
 # Every time stamp in the package comes from SOURCE_DATE_EPOCH: the caller's
 # when set, otherwise the time of the last commit, so that two builds of
-# one commit in two folders give the same bytes.
+# one commit, in two folders or two clones, give the same bytes.
 
 foreach(var SOURCE OUT)
   if(NOT DEFINED ${var})
@@ -69,6 +69,12 @@ foreach(file IN LISTS files)
     file(COPY "${SOURCE}/${file}" DESTINATION "${dir}")
   endif()
 endforeach()
+
+# A file's time goes into the package as it is when older than
+# SOURCE_DATE_EPOCH (only later ones are clamped), and a checkout's times
+# are those of the checkout: every source is given the epoch's.
+execute_process(COMMAND find "${tree}" -exec touch --no-dereference --date=@${epoch} {} +
+  COMMAND_ERROR_IS_FATAL ANY)
 
 execute_process(
   COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${epoch} DEB_BUILD_OPTIONS=parallel=${JOBS}
