@@ -192,6 +192,12 @@ class DebianPackage(vireta_e2e.TestCase):
             self.assertEqual(os.readlink(f"/proc/{pid}/exe"), "/usr/bin/vireta", "the installed program")
             with open(f"/proc/{pid}/status") as f:
                 self.assertIn(f"Uid:\t{self.uid}\t", f.read(), "run by the ordinary user")
+            # The entry asks for start-up notification, so the launcher
+            # hands the program the id of the "starting" feedback it shows,
+            # which the program ends once its first window is up.
+            with open(f"/proc/{pid}/environ", "rb") as f:
+                environment = f.read().split(b"\0")
+            self.assertTrue(any(v.startswith(b"DESKTOP_STARTUP_ID=") for v in environment), "a start-up id")
 
             # The splash shows the picture compiled into the program, at its
             # top-left corner.
