@@ -90,8 +90,10 @@ int Render(const RenderRequest& request) {
         if (!request.ticks && !f.Settle.ticksToComplete()) break;
     }
     if (!request.ticks && !f.Timer1.Sleeping())
-        return fail(QStringLiteral("the rosette of %1 is never complete; --ticks N says how many lines to draw")
-                        .arg(keysText(request.keys)));
+        return fail(QStringLiteral("the rosette of %1 takes more than %2 lines to complete, or never does; --ticks N "
+                                   "says how many to draw")
+                        .arg(keysText(request.keys))
+                        .arg(Settling::kLongestWait));
 
     // What the copy command puts on the clipboard: the canvas's picture, or
     // the lines as a vector picture.
