@@ -48,7 +48,8 @@ CommandLine mistake(const QString& what) {
 // A key such as -5 looks like an option to the parser; it is the key check's
 // to refuse, with its own message. So every argument that is neither an
 // option nor an option's value goes after "--", in its order.
-QStringList positionalsLast(const QStringList& args, const std::set<QString>& takesValue) {
+// missing: set to an option that takes a value and comes last, without one.
+QStringList positionalsLast(const QStringList& args, const std::set<QString>& takesValue, QString& missing) {
     static const QRegularExpression number(QStringLiteral("\\A-(\\d+\\.?\\d*|\\.\\d+)\\z"));
     QStringList options{args.value(0)}, positionals;
     for (qsizetype i = 1; i < args.size(); ++i) {
@@ -63,7 +64,12 @@ QStringList positionalsLast(const QStringList& args, const std::set<QString>& ta
         }
         options += arg;
         QString name = arg.mid(arg.startsWith(QStringLiteral("--")) ? 2 : 1);
-        if (!name.contains(u'=') && takesValue.count(name) && i + 1 < args.size()) options += args[++i];
+        if (name.contains(u'=') || !takesValue.count(name)) continue;
+        if (i + 1 == args.size()) {
+            missing = arg;
+            break;
+        }
+        options += args[++i];
     }
     return options + QStringList{QStringLiteral("--")} + positionals;
 }
@@ -126,7 +132,14 @@ CommandLine ReadCommandLine(int argc, char** argv) {
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("A design file to open the window with."),
                                  QStringLiteral("[FILE]"));
 
-    if (!parser.parse(positionalsLast(args, takesValue))) return mistake(parser.errorText());
+    QString missing;
+    const QStringList arranged = positionalsLast(args, takesValue, missing);
+    if (!missing.isEmpty()) return mistake(QStringLiteral("%1 needs a value").arg(missing));
+    if (!parser.parse(arranged)) {
+        QString error = parser.errorText();
+        if (error.endsWith(u'.')) error.chop(1);
+        return mistake(error);
+    }
 
     CommandLine line;
     if (parser.isSet(help)) {

@@ -67,11 +67,11 @@ TEST(CommandLineTest, ADesignFileIsNamedByItsWholePath) {
 }
 
 TEST(CommandLineTest, MistakesEndTheRun) {
-    for (const char* args :
-         {"--render 5 7 50 -o a.png", "--render 5 7 50 30", "--render 5 7 50 30 -o a.gif",
-          "--render 5 7 50 30 -o a.png --size 0x10", "--render 5 7 50 30 -o a.png --size 8193x10",
-          "--render 5 7 50 30 -o a.png --size 10", "--render 5 7 50 30 -o a.png --ticks -1",
-          "--render 5 7 50 30 -o a.png --ticks many", "-o a.png", "--ticks 5", "a.txt b.txt", "--no-such-option"}) {
+    for (const char* args : {"--render 5 7 50 -o a.png", "--render 5 7 50 30", "--render 5 7 50 30 -o a.gif",
+                             "--render 5 7 50 30 -o a.png --size 0x10", "--render 5 7 50 30 -o a.png --size 8193x10",
+                             "--render 5 7 50 30 -o a.png --size 10", "--render 5 7 50 30 -o a.png --ticks -1",
+                             "--render 5 7 50 30 -o a.png --ticks many", "-o a.png", "--ticks 5", "a.txt b.txt",
+                             "--render 5 7 50 30 -o", "--no-such-option"}) {
         const CommandLine line = read(split(args));
         EXPECT_EQ(line.exitCode, 1) << args;
         EXPECT_FALSE(line.render) << args;
