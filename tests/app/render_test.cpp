@@ -1,7 +1,10 @@
 // vireta --render against the window: the same keys on a canvas of the same
 // size, after the same ticks of the drawing timer, give the same picture,
 // every pixel, and the same vector copy that the copy command offers.
+#include <QApplication>
+#include <QClipboard>
 #include <QImage>
+#include <QMimeData>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -15,6 +18,7 @@
 #include "app/render.h"
 #include "app/windows.h"
 #include "drawing/form1.h"
+#include "popup/form3.h"
 #include "tests/support/image_match.h"
 #include "tests/support/program_fixture.h"
 #include "tests/support/vireta_process.h"
@@ -110,9 +114,15 @@ TEST_P(RenderMatchesWindow, PictureAndVectorCopy) {
         clock.advance(*f.Settle.ticksToComplete() + 500);
         EXPECT_TRUE(f.Timer1.Sleeping()) << "the figure is complete";
     }
-    const QImage canvas = f.Picture1.Image().image().convertToFormat(QImage::Format_RGB32);
-    const QByteArray svg = f.CanvasSvg();
+    // What the popup's copy command puts on the clipboard.
+    form3().Chosen = 1;
+    form3().RunPopupCommand();
+    const QMimeData* copied = QApplication::clipboard()->mimeData();
+    ASSERT_TRUE(copied && copied->hasImage());
+    const QImage canvas = qvariant_cast<QImage>(copied->imageData()).convertToFormat(QImage::Format_RGB32);
+    const QByteArray svg = copied->data(QStringLiteral("image/svg+xml"));
     ASSERT_FALSE(svg.isEmpty());
+    EXPECT_EQ(messages.size(), 1u) << "the copy message, and no other";
 
     const auto png = RunVireta(renderArgs(c, QStringLiteral("out.png")), dir.path());
     ASSERT_EQ(png.status, 0) << png.err.toStdString();
