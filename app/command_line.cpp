@@ -39,7 +39,7 @@ void say(FILE* stream, const QString& text) {
 
 // A mistake on the command line: one line on stderr, and the run is over.
 CommandLine mistake(const QString& what) {
-    say(stderr, kProgram + QStringLiteral(": ") + what + QStringLiteral(" (vireta --help lists the options)\n"));
+    Complain(what + QStringLiteral(" (vireta --help lists the options)"));
     CommandLine line;
     line.exitCode = 1;
     return line;
@@ -203,3 +203,5 @@ QString NoDisplayMessage() {
     return kProgram + QStringLiteral(": ") + where +
            QStringLiteral("; vireta --render draws a rosette into a file without one");
 }
+
+void Complain(const QString& what) { say(stderr, kProgram + QStringLiteral(": ") + what + u'\n'); }

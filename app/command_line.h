@@ -33,3 +33,6 @@ CommandLine ReadCommandLine(int argc, char** argv);
 
 // What the program says when it finds no display to open its windows on.
 QString NoDisplayMessage();
+
+// One line on stderr, after the program's name: what went wrong.
+void Complain(const QString& what);

@@ -1,7 +1,5 @@
 #include "app/render.h"
 
-#include <QFile>
-
 #include <cstdio>
 
 #include "app/command_line.h"
@@ -18,19 +16,15 @@
 
 namespace {
 
-const QString kProgram = QStringLiteral("vireta: ");
-
 int fail(const QString& what) {
-    const QByteArray bytes = (kProgram + what + u'\n').toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
-    std::fflush(stderr);
+    Complain(what);
     return 1;
 }
 
 QString keysText(const QStringList& keys) { return keys.join(u' '); }
 
-// Standard output may be a pipe or a terminal: written as it comes, and a
-// reader that went away or a full disk is a failed run.
+// Standard output may be a pipe, a terminal or a file: a write that does
+// not go through whole (a full disk) is a failed run.
 bool writeToStdout(const QByteArray& bytes) {
     return std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) == size_t(bytes.size()) &&
            std::fflush(stdout) == 0;
