@@ -37,6 +37,7 @@ void Main() {
     form3().setVisible(false);
 
     LoadSettings();
+    if (!DesignArgument.isEmpty()) form1().Picture2_OLEDragDrop(forms::DropData{.Files = {DesignArgument}, .Text = {}});
     ApplyDesign();
 }
 
@@ -48,4 +49,5 @@ void ResetModule1() {
     DesignPath.clear();
     PaletteDeactivated = false;
     PopupMode = 0;
+    DesignArgument.clear();
 }

@@ -63,6 +63,9 @@ inline QString CrLf;
 inline QString DesignPath;
 inline bool PaletteDeactivated = false;
 inline forms::Int16 PopupMode;
+// The design file named on the command line, empty when none: Main loads it
+// once the settings are read, as if it had been dropped on the icon.
+inline QString DesignArgument;
 
 // The blue-on-black design the program starts with.
 DesignColours DefaultDesign();

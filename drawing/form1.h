@@ -56,6 +56,8 @@ public:
     void Picture1_Touching();
     // drawing/layout.cpp
     void Form_Resize();
+    // The centre the lines are drawn around, from the canvas's size.
+    void CentreCanvas();
     // drawing/interactions.cpp
     void Text1_MouseMove(forms::Int16 index, forms::Int16 button, forms::Int16 shift, forms::Single x, forms::Single y);
     void LFKey_Click();

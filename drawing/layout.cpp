@@ -2,6 +2,11 @@
 #include "design/bevel.h"
 #include "drawing/form1.h"
 
+void Form1::CentreCanvas() {
+    CenterX = forms::CInt(double(Picture1.Width()) / 2);
+    CenterY = forms::CInt(double(Picture1.Height()) / 2);
+}
+
 void Form1::Form_Resize() {
     try {
         if (!LaidOut) setVisible(false);
@@ -14,8 +19,7 @@ void Form1::Form_Resize() {
         LFKey.setWidth(ScaleWidth());
         Picture1.setHeight(ScaleHeight() - LFKey.Height() - 16);
         Picture1.setWidth(ScaleWidth() - Label1(1).Width() - Text1(1).Width() - 32);
-        CenterX = forms::CInt(double(Picture1.Width()) / 2);
-        CenterY = forms::CInt(double(Picture1.Height()) / 2);
+        CentreCanvas();
 
         for (int i = 1; i <= 4; ++i) {
             Label1(i).setTop(ScaleHeight() - Command1.Height() - 32 - (Text1(1).Height() + 8) * (5 - i));

@@ -19,6 +19,9 @@ if(NOT VIRETA_WRITING_DESKTOP_ENTRY)
   install(FILES ${CMAKE_CURRENT_LIST_DIR}/${VIRETA_APP_ID}.metainfo.xml
     DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
   install(FILES ${CMAKE_CURRENT_LIST_DIR}/vireta.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  # The design files' type, known by their first line; the desktop entry
+  # names it, so that a file manager opens such a file with the program.
+  install(FILES ${CMAKE_CURRENT_LIST_DIR}/${VIRETA_APP_ID}.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
 
   # The entry names the program by its full path, so that a desktop starts
   # it from any prefix, on the PATH or not. The prefix is known only when the

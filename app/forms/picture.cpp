@@ -1,5 +1,6 @@
 #include "app/forms/picture.h"
 
+#include <QBuffer>
 #include <QImage>
 
 #include "app/forms/detail.h"
@@ -33,6 +34,14 @@ int Picture::Height() const { return image_ ? image_->height() : 0; }
 Long Picture::pixel(int x, int y) const {
     if (!image_ || x < 0 || y < 0 || x >= image_->width() || y >= image_->height()) return -1;
     return detail::fromRgb(image_->pixel(x, y));
+}
+
+QByteArray Picture::Png() const {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image().save(&buffer, "PNG")) Raise(ErrInvalidPicture, QStringLiteral("Invalid picture"));
+    return bytes;
 }
 
 const QImage& Picture::image() const { return image_ ? *image_ : nullImage(); }

@@ -2,6 +2,7 @@
 // what a surface's Image gives. Copies are cheap (the pixels are shared).
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <memory>
@@ -28,6 +29,9 @@ public:
     int Height() const;  // pixels
     // Colour of one pixel as 0x00BBGGRR, -1 outside the picture.
     Long pixel(int x, int y) const;
+
+    // The picture as a PNG file's bytes, pixel for pixel.
+    QByteArray Png() const;
 
     const QImage& image() const;
 

@@ -15,6 +15,10 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "app/forms/detail.h"
 #include "app/forms/event.h"
@@ -100,9 +104,61 @@ void preferX11OnWayland(int argc, char** argv) {
 }
 }  // namespace
 
-Runtime::Runtime(int& argc, char** argv) {
-    preferX11OnWayland(argc, argv);
-    application() = std::make_unique<QApplication>(argc, argv);
+namespace {
+bool& windowless() {
+    static bool on = false;
+    return on;
+}
+
+// What the toolkit says while it looks for a display is held back: when none
+// can be opened it would say it in many lines and abort, where one line of
+// the program's own and a plain exit do.
+struct HeldMessage {
+    QtMsgType type;
+    QByteArray category;
+    QString text;
+};
+std::vector<HeldMessage>& heldMessages() {
+    static std::vector<HeldMessage> held;
+    return held;
+}
+QByteArray& noDisplayLine() {
+    static QByteArray line;
+    return line;
+}
+void holdMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtFatalMsg) {
+        const QByteArray& line = noDisplayLine();
+        std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    heldMessages().push_back({type, QByteArray(context.category), text});
+}
+}  // namespace
+
+Runtime::Runtime(int& argc, char** argv, const RuntimeOptions& options) {
+    windowless() = options.windowless;
+    if (options.windowless) {
+        // No display, whatever the environment or the arguments name: the
+        // toolkit is given none of them.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        // Standard error is for what the program has to say; the toolkit's
+        // remarks about a desktop it does not use are no part of it.
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+            if (type == QtCriticalMsg || type == QtFatalMsg) qt_message_output(type, context, text);
+        });
+        static int noArguments = 1;
+        application() = std::make_unique<QApplication>(noArguments, argv);
+    } else {
+        preferX11OnWayland(argc, argv);
+        noDisplayLine() = (options.noDisplay + u'\n').toLocal8Bit();
+        const QtMessageHandler previous = qInstallMessageHandler(holdMessage);
+        application() = std::make_unique<QApplication>(argc, argv);
+        qInstallMessageHandler(previous);
+        for (const HeldMessage& m : std::exchange(heldMessages(), {}))
+            qt_message_output(m.type, QMessageLogContext(nullptr, 0, nullptr, m.category.constData()), m.text);
+    }
     InitToolkit();
 }
 
@@ -116,6 +172,17 @@ int Runtime::run(void (*start)()) {
 void MsgBox(const QString& text, MsgIcon icon, const QString& title) {
     if (auto& hook = testing::seams().messageBox) {
         hook({text, icon, title});
+        return;
+    }
+    if (windowless()) {
+        QString line = text;
+        line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+        line.replace(QChar(u'\r'), QChar(u' '));
+        line.replace(QChar(u'\n'), QChar(u' '));
+        const QByteArray bytes =
+            (QCoreApplication::applicationName() + QStringLiteral(": ") + line + u'\n').toLocal8Bit();
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+        std::fflush(stderr);
         return;
     }
     QString shown = text;

@@ -16,9 +16,18 @@ namespace forms {
 
 // Owns the toolkit for the life of the program: main() makes one, calls
 // run() with the program's own first procedure and returns its result.
+struct RuntimeOptions {
+    // No window is ever shown and no display is needed: the program draws
+    // into images alone, and its message boxes go to standard error.
+    bool windowless = false;
+    // The one line written to standard error, before the run ends with 1,
+    // when no display can be opened for the windows.
+    QString noDisplay;
+};
+
 class Runtime {
 public:
-    Runtime(int& argc, char** argv);
+    Runtime(int& argc, char** argv, const RuntimeOptions& options = {});
     ~Runtime();
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;

@@ -174,13 +174,15 @@ void TextInputFile::close() {
     pos_ = 0;
 }
 
-TextOutputFile::TextOutputFile(const QString& path) : path_(path) {
+TextOutputFile::TextOutputFile(const QString& path, Links links) : path_(path) {
     fireFault(testing::fileFaults().openForWrite);
     if (path.isEmpty()) Raise(ErrPathAccess, QStringLiteral("No file name"));
     target_ = QFile::encodeName(path);
     struct stat st {};
     bool exists = false;
     if (::lstat(target_.constData(), &st) == 0) {
+        if (S_ISLNK(st.st_mode) && links == Links::Refuse)
+            Raise(ErrPathAccess, describe(QStringLiteral("Is a symbolic link"), path));
         if (S_ISLNK(st.st_mode)) {
             // A link to a plain file (a folder of dotfiles): the file it
             // leads to is replaced, and the link stays. A link that leads
@@ -238,14 +240,17 @@ void TextOutputFile::discard() noexcept {
 }
 
 void TextOutputFile::writeLine(const QString& text) {
+    QStringEncoder encoder(QStringConverter::System);
+    write(encoder(text + QStringLiteral("\r\n")));
+}
+
+void TextOutputFile::write(const QByteArray& bytes) {
     if (fd_ < 0) Raise(ErrInvalidCall, QStringLiteral("File is closed"));
     if (testing::fileFaults().write != 0) {
         // As a real write error would: the file can no longer be closed into place.
         failed_ = true;
         fireFault(testing::fileFaults().write);
     }
-    QStringEncoder encoder(QStringConverter::System);
-    const QByteArray bytes = encoder(text + QStringLiteral("\r\n"));
     const char* p = bytes.constData();
     qsizetype left = bytes.size();
     while (left > 0) {

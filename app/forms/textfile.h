@@ -70,10 +70,13 @@ private:
 // something that is not a plain file) is refused and left as it is.
 class TextOutputFile {
 public:
+    // Whether a symbolic link at the path has the file it leads to replaced,
+    // or is refused (75) as anything else that is not a plain file is.
+    enum class Links { Follow, Refuse };
     // Fails with 76 when the folder does not exist, 75 for a folder, for
     // what is not a plain file or for a file that cannot be made, 70 when
     // it may not be written.
-    explicit TextOutputFile(const QString& path);
+    explicit TextOutputFile(const QString& path, Links links = Links::Follow);
     // Without close() the old file stays as it was.
     ~TextOutputFile();
     TextOutputFile(const TextOutputFile&) = delete;
@@ -84,6 +87,8 @@ public:
     // on another write error; the file can then no longer be closed into
     // place.
     void writeLine(const QString& text);
+    // Writes bytes as they are (a picture); fails as writeLine.
+    void write(const QByteArray& bytes);
     // Puts the written text in place of the old file; fails as writeLine.
     void close();
 

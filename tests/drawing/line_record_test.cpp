@@ -22,6 +22,7 @@
 #include "drawing/form1.h"
 #include "drawing/line_record.h"
 #include "popup/form3.h"
+#include "tests/support/image_match.h"
 #include "tests/support/program_fixture.h"
 
 namespace {
@@ -84,25 +85,6 @@ struct Canvas : forms::Window {
 
 class SvgTest : public testsupport::ProgramTest {};
 
-// Each pixel of one picture counts as matching when the other has the same
-// colour within one pixel of it.
-double matchShare(const QImage& a, const QImage& b) {
-    long matching = 0, total = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            ++total;
-            const QRgb c = a.pixel(x, y) & 0xFFFFFF;
-            bool found = false;
-            for (int dy = -1; dy <= 1 && !found; ++dy)
-                for (int dx = -1; dx <= 1 && !found; ++dx) {
-                    const int nx = x + dx, ny = y + dy;
-                    found = b.rect().contains(nx, ny) && (b.pixel(nx, ny) & 0xFFFFFF) == c;
-                }
-            matching += found;
-        }
-    return double(matching) / double(total);
-}
-
 TEST_F(SvgTest, RenderedSvgMatchesTheCanvasPicture) {
     const QString renderer = QStandardPaths::findExecutable(QStringLiteral("rsvg-convert"));
     if (renderer.isEmpty()) GTEST_SKIP() << "rsvg-convert (librsvg2-bin) is not installed";
@@ -140,8 +122,8 @@ TEST_F(SvgTest, RenderedSvgMatchesTheCanvasPicture) {
     rendered = rendered.convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(rendered.size(), QSize(240, 200));
     const QImage canvas = s.Image().image();
-    EXPECT_GE(matchShare(canvas, rendered), 0.99);
-    EXPECT_GE(matchShare(rendered, canvas), 0.99);
+    EXPECT_GE(testsupport::MatchShare(canvas, rendered), 0.99);
+    EXPECT_GE(testsupport::MatchShare(rendered, canvas), 0.99);
     EXPECT_EQ(rendered.pixel(0, 0) & 0xFFFFFF, 0x0000FFu) << "dark top-left corner";
     EXPECT_EQ(rendered.pixel(239, 199) & 0xFFFFFF, 0x8080FFu) << "light bottom-right corner";
 }

@@ -136,7 +136,8 @@ class InstalledDesktopProgram(vireta_e2e.TestCase):
         self.assertEqual(result.stdout + result.stderr, "", "no warnings either")
         with open(inst.entry, encoding="utf-8") as f:
             entry = dict(re.findall(r"^([A-Za-z\[\]_]+)=(.*)$", f.read(), re.M))
-        self.assertEqual(entry["Exec"], inst.binary)
+        self.assertEqual(entry["Exec"], inst.binary + " %f")
+        self.assertEqual(entry["MimeType"], "application/x-vireta-design;")
         self.assertEqual(entry["Icon"], "vireta")
         self.assertIn("Graphics", entry["Categories"].split(";"))
         self.assertTrue(entry["Name"] and entry["Name[ja]"])

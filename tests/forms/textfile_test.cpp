@@ -385,6 +385,26 @@ TEST_F(TextFiles, ADeviceIsNeverReplaced) {
     writeOverEachNode(true);
 }
 
+TEST_F(TextFiles, BytesGoAsTheyAreAndALinkMayBeRefused) {
+    const QByteArray bytes("\x89PNG\r\n\x1a\n\0\r", 10);
+    forms::TextOutputFile file(dir.filePath(QStringLiteral("out.png")), forms::TextOutputFile::Links::Refuse);
+    file.write(bytes);
+    file.close();
+    EXPECT_EQ(dir.read(QStringLiteral("out.png")), bytes) << "no line end added, none changed";
+
+    dir.write(QStringLiteral("target"), "old\r\n");
+    ASSERT_EQ(symlink("target", QFile::encodeName(dir.filePath(QStringLiteral("link"))).constData()), 0);
+    EXPECT_EQ(errorOf([&] {
+                  forms::TextOutputFile refused(dir.filePath(QStringLiteral("link")),
+                                                forms::TextOutputFile::Links::Refuse);
+              }),
+              forms::ErrPathAccess);
+    EXPECT_EQ(nodeAt(dir.filePath(QStringLiteral("link"))), QStringLiteral("link to target"));
+    EXPECT_EQ(nodeAt(dir.filePath(QStringLiteral("target"))), QStringLiteral("file old%0D%0A"));
+    EXPECT_EQ(dir.entries(),
+              (QStringList{QStringLiteral("link"), QStringLiteral("out.png"), QStringLiteral("target")}));
+}
+
 TEST_F(TextFiles, AReplacedFileKeepsItsPermissions) {
     const QString path = dir.write(QStringLiteral("out.txt"), "old\r\n");
     ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
