@@ -76,7 +76,8 @@ Form1::Form1() : forms::Window(forms::WindowStyle{}) {
     LFKey.setLeft(0);
     LFKey.setHeight(17);
 
-    // Every handler of the window, in one place.
+    // The window's handlers; the key rows made at load share Text1's, and
+    // their paste filter is set there.
     Load = [this] { Form_Load(); };
     Resize = [this] { Form_Resize(); };
     UnloadEvent = [this] { Form_Unload(); };

@@ -7,7 +7,9 @@ using forms::Int16;
 using forms::Single;
 
 namespace {
-// The window's own texts.
+// The window's own texts. The title carries the popup's own number, 1.10,
+// which stays as it is when the program's version moves on: it is part of
+// the text, not a version report.
 const QString kTitle = QStringLiteral("Vireta  PopUp  ") + QStringLiteral("1.10");
 const QString kItems[7] = {
     QStringLiteral("  切り取り(&T)"),     QStringLiteral("  コピー(&C)"),   QStringLiteral("  削除(&D)"),

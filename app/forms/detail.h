@@ -94,7 +94,8 @@ protected:
     void changeEvent(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     bool event(QEvent* e) override;
-    // Watches the platform window for its first exposure.
+    // Watches the platform window's exposures: a frame put around a window
+    // already shown is learnt there, as no widget event tells of it.
     bool eventFilter(QObject* watched, QEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;

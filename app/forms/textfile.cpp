@@ -33,11 +33,11 @@ namespace {
 constexpr qsizetype ChunkSize = 64 * 1024;
 
 // The fault a test asked for, once.
-void fireFault(int& fault) {
-    if (fault == 0) return;
-    const int number = fault;
-    fault = 0;
-    Raise(ErrorNumber(number), QStringLiteral("File operation failed (test fault)"));
+void fireFault(std::optional<ErrorNumber>& fault) {
+    if (!fault) return;
+    const ErrorNumber number = *fault;
+    fault.reset();
+    Raise(number, QStringLiteral("File operation failed (test fault)"));
 }
 
 QString describe(const QString& what, const QString& path) {
@@ -239,7 +239,7 @@ void TextOutputFile::discard() noexcept {
 
 void TextOutputFile::writeLine(const QString& text) {
     if (fd_ < 0) Raise(ErrInvalidCall, QStringLiteral("File is closed"));
-    if (testing::fileFaults().write != 0) {
+    if (testing::fileFaults().write) {
         // As a real write error would: the file can no longer be closed into place.
         failed_ = true;
         fireFault(testing::fileFaults().write);

@@ -54,7 +54,8 @@ bool parseNumber(const QString& text, double& out) {
 
 double nearestEven(double value) {
     // std::nearbyint follows the rounding mode; the default is to nearest,
-    // ties to even, which is what the classic conversions do.
+    // ties to even, the one rounding of every conversion of the program, so
+    // that a half never drifts the same way twice.
     return std::nearbyint(value);
 }
 

@@ -14,8 +14,9 @@ namespace forms {
 using Single = float;
 using Long = std::int32_t;  // colours are 0x00BBGGRR held in a signed 32-bit value
 
-// Error numbers the program can meet. The values are the classic runtime's,
-// so that a number a guard or a test looks for means what it always meant.
+// Error numbers the program can meet. Each kind of failure keeps one fixed
+// number that is never reused, so that a number a guard or a test looks for
+// always names the same failure.
 enum ErrorNumber : int {
     ErrInvalidCall = 5,  // invalid procedure call or argument
     ErrOverflow = 6,
@@ -122,8 +123,8 @@ private:
     std::int16_t v_ = 0;
 };
 
-// Integer division and remainder of the classic runtime (truncating); a zero
-// divisor is a runtime error, not a crash.
+// Integer division, truncating toward zero (-7 by 2 is -3); a zero divisor
+// is a runtime error, not a crash.
 Int16 IntDiv(Int16 a, Int16 b);
 
 // Nearest integer, halves to the even neighbour; outside -32768..32767 it is
@@ -145,7 +146,7 @@ inline QString CStr(Int16 value) { return QString::number(int(value)); }
 // Colour from components, each clamped to 0..255 first.
 Long RGB(int red, int green, int blue);
 
-// Characters and small text helpers of the classic runtime.
+// Characters and small text helpers the windows' code is written with.
 QString Chr(int code);
 QString LCase(const QString& text);
 

@@ -157,7 +157,7 @@ TEST_F(SurfaceTest, ControlArrayLoadCopiesTheFirstElementHidden) {
     EXPECT_EQ(clicked, 2);
 }
 
-TEST_F(SurfaceTest, MouseEventsCarryClassicButtonValues) {
+TEST_F(SurfaceTest, MouseEventsCarryOneBitPerButton) {
     TestWindow w;
     std::vector<int> downs, moves;
     int clicks = 0;

@@ -357,8 +357,8 @@ TEST_F(TextFileHelpers, WriteFailures) {
 TEST_F(TextFileHelpers, AFailedWriteKeepsTheOldFile) {
     const QString path = dir.write(QStringLiteral("settings.ini"), "[vireta settings file]\r\nleft=15\r\n");
     struct Fault {
-        int forms::testing::FileFaults::*field;
-        int number;
+        std::optional<forms::ErrorNumber> forms::testing::FileFaults::*field;
+        forms::ErrorNumber number;
     };
     for (const Fault fault : {Fault{&forms::testing::FileFaults::openForWrite, forms::ErrPermissionDenied},
                               Fault{&forms::testing::FileFaults::write, forms::ErrDiskFull}}) {
