@@ -170,7 +170,7 @@ void ImageWidget::paintEvent(QPaintEvent*) {
 
 using detail::toPixel;
 
-Control::Control(Window& parent, QWidget* widget) : parent_(parent), widget_(widget) {
+Control::Control(QWidget* widget) : widget_(widget) {
     new detail::EventBridge(widget, this);
     widget->show();
 }
@@ -244,7 +244,7 @@ detail::LabelWidget* labelOf(const Control& c) { return static_cast<detail::Labe
 detail::TextBoxWidget* boxOf(const Control& c) { return static_cast<detail::TextBoxWidget*>(c.widget()); }
 }  // namespace
 
-Label::Label(Window& parent) : Control(parent, new detail::LabelWidget(parent.widget())) {}
+Label::Label(Window& parent) : Control(new detail::LabelWidget(parent.widget())) {}
 QString Label::Caption() const { return labelOf(*this)->caption; }
 void Label::setCaption(const QString& caption) {
     labelOf(*this)->caption = caption;
@@ -289,7 +289,7 @@ void Label::copyFrom(const Label& other) {
     me->fit();
 }
 
-TextBox::TextBox(Window& parent) : Control(parent, new detail::TextBoxWidget(parent.widget())) {
+TextBox::TextBox(Window& parent) : Control(new detail::TextBoxWidget(parent.widget())) {
     boxOf(*this)->pasteFilter = &PasteFilter;
 }
 QString TextBox::Text() const { return boxOf(*this)->text(); }
@@ -337,7 +337,7 @@ void TextBox::copyFrom(const TextBox& other) {
 }
 
 PictureBox::PictureBox(Window& parent)
-    : Control(parent, new detail::PictureWidget(parent.widget())), Drawable(Control::widget()) {
+    : Control(new detail::PictureWidget(parent.widget())), Drawable(Control::widget()) {
     auto* w = static_cast<detail::PictureWidget*>(Control::widget());
     w->surface = image_.get();
     w->box = this;
@@ -349,7 +349,7 @@ void PictureBox::setAcceptDrops(bool on) {
     w->setAcceptDrops(on);
 }
 
-ImageBox::ImageBox(Window& parent) : Control(parent, new detail::ImageWidget(parent.widget())) {}
+ImageBox::ImageBox(Window& parent) : Control(new detail::ImageWidget(parent.widget())) {}
 Picture ImageBox::picture() const { return static_cast<detail::ImageWidget*>(widget())->picture; }
 void ImageBox::setPicture(const Picture& picture) {
     auto* w = static_cast<detail::ImageWidget*>(widget());

@@ -55,7 +55,6 @@ public:
     bool FontUnderline() const;
     void setFontUnderline(bool underline);
 
-    Window& Parent() const { return parent_; }
     QWidget* widget() const { return widget_; }
 
     MouseEvent MouseDown;
@@ -66,11 +65,10 @@ public:
     Event<> LostFocus;
 
 protected:
-    Control(Window& parent, QWidget* widget);
+    explicit Control(QWidget* widget);
     void copyCommonFrom(const Control& other);
 
 private:
-    Window& parent_;
     // Owned: the destructor deletes it. It is also a child of the window's
     // widget, which would delete it first if the control outlived its
     // window; a window's controls are members of its class, so none does.

@@ -62,8 +62,10 @@ private:
 class Int16 {
 public:
     constexpr Int16() = default;
-    Int16(int value);                              // NOLINT(google-explicit-constructor): checked, throws overflow
-    constexpr operator int() const { return v_; }  // NOLINT(google-explicit-constructor)
+    // Implicit both ways, so that the windows' arithmetic reads as plain
+    // arithmetic; the way in is checked and throws an overflow.
+    Int16(int value);
+    constexpr operator int() const { return v_; }
     constexpr std::int16_t raw() const { return v_; }
 
     Int16& operator+=(Int16 o);
