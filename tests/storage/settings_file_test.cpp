@@ -191,6 +191,17 @@ INSTANTIATE_TEST_SUITE_P(Lines, BrokenSettingsLine,
                                            BadSettings{"state 3", "windowstate=3"},
                                            BadSettings{"state -1", "windowstate=-1"}));
 
+// The design named before the bad line is loaded and stays, but its path
+// is forgotten with the failure, so the next close does not name it.
+TEST_F(SettingsTest, ABadLineAfterTheDesignLineForgetsItsPath) {
+    const QString design = designFile(QStringLiteral("red.txt"), QStringLiteral("F00"));
+    startWith(lines(
+        {QStringLiteral("[vireta settings file]"), QStringLiteral("design=") + design, QStringLiteral("left=40000")}));
+    expectOnly(kFailed);
+    EXPECT_TRUE(DesignPath.isEmpty());
+    EXPECT_EQ(Design.backcolor, 0x0000F0);
+}
+
 class BrokenSettingsFile : public SettingsTest, public ::testing::WithParamInterface<BadSettings> {};
 
 TEST_P(BrokenSettingsFile, ChangesNothingButShowsTheMessage) {
