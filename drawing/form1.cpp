@@ -187,6 +187,12 @@ Stroke strokeAt(int angle1, int angle2, Int16 centerX, Int16 centerY) {
     return s;
 }
 
+// The bevel's colours as the canvas shows them: the bottom-right corner is
+// the bottom and right edges', the top-left one the top and left edges'.
+Form1::BevelColours bevelOf(const forms::PictureBox& canvas) {
+    return {canvas.Point(canvas.Width() - 1, canvas.Height() - 1), canvas.Point(0, 0)};
+}
+
 Settling::Scene sceneOf(const Form1& f) {
     return {KeySet.Key1,
             KeySet.Key2,
@@ -230,6 +236,7 @@ void Form1::Timer1_Timer() {
     const Stroke s = strokeAt(Angle1, Angle2, CenterX, CenterY);
     PenX = s.penX;
     PenY = s.penY;
+    if (Lines.lines().empty()) CanvasBevel = bevelOf(Picture1);
     Picture1.Line(s.penX, s.penY, s.x2, s.y2, Design.drawcolor);
     Lines.add(s.penX, s.penY, s.x2, s.y2, Design.drawcolor);
     // Every line from here on is already on the canvas and in the record:
@@ -264,8 +271,9 @@ void Form1::Picture1_Touching() {
 
 QByteArray Form1::CanvasSvg() const {
     if (!Lines.complete()) return {};
-    return ::CanvasSvg(int(Picture1.Width()), int(Picture1.Height()), Picture1.BackColor(), Design.bordercolorlight,
-                       Design.bordercolordark, Lines);
+    const BevelColours bevel = Lines.lines().empty() ? bevelOf(Picture1) : CanvasBevel;
+    return ::CanvasSvg(int(Picture1.Width()), int(Picture1.Height()), Picture1.BackColor(), bevel.bottomRight,
+                       bevel.topLeft, Lines);
 }
 
 void StartDrawing() {
