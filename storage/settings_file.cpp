@@ -95,9 +95,15 @@ void LoadSettings() {
     try {
         const QString path = SettingsPath();
         if (!forms::FileExists(path)) {
-            WriteTextFile(path, kHeader + CrLf + QStringLiteral("left=0") + CrLf + QStringLiteral("top=0") + CrLf +
-                                    QStringLiteral("width=4800") + CrLf + QStringLiteral("height=3000") + CrLf +
-                                    QStringLiteral("design="));
+            // A link that leads where nothing is yet (dotfiles set up before
+            // the first run) gets the default file at its end: nothing is
+            // there to lose, and the link then leads to a settings file.
+            const QString end = forms::DanglingLinkEnd(path);
+            WriteTextFile(end.isEmpty() ? path : end,
+                          kHeader + CrLf + QStringLiteral("left=0") + CrLf + QStringLiteral("top=0") + CrLf +
+                              QStringLiteral("width=4800") + CrLf + QStringLiteral("height=3000") + CrLf +
+                              QStringLiteral("design="));
+            if (!end.isEmpty()) linkedSettings() = forms::ResolvedPath(path);
             f.setTop(forms::Screen::Height() / 2 - f.Height() / 2);
             f.setLeft(forms::Screen::Width() / 2 - f.Width() / 2);
             return;

@@ -98,6 +98,23 @@ QString ResolvedPath(const QString& path) {
     return out;
 }
 
+QString DanglingLinkEnd(const QString& path) {
+    if (!IsSymbolicLink(path)) return {};
+    QByteArray at = QFile::encodeName(path);
+    // As many links as the system itself follows before it gives up.
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat st {};
+        if (::lstat(at.constData(), &st) != 0) return errno == ENOENT ? QFile::decodeName(at) : QString();
+        if (!S_ISLNK(st.st_mode)) return {};
+        QByteArray target(qsizetype(st.st_size > 0 ? st.st_size + 1 : 4096), '\0');
+        const ssize_t n = ::readlink(at.constData(), target.data(), size_t(target.size()));
+        if (n <= 0 || n >= target.size()) return {};
+        target.truncate(n);
+        at = target.startsWith('/') ? target : folderOf(at) + '/' + target;
+    }
+    return {};
+}
+
 TextInputFile::TextInputFile(const QString& path, qint64 limit) : limit_(limit) {
     fireFault(testing::fileFaults().openForRead);
     const QFileInfo info(path);

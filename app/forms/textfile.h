@@ -28,6 +28,10 @@ bool IsSymbolicLink(const QString& path);
 // The absolute path that path names once every link on the way is
 // followed; empty when it leads to nothing.
 QString ResolvedPath(const QString& path);
+// Where a symbolic link that leads to nothing ends: the name its last link
+// gives, at which nothing is. Empty when path is no link, when it leads to
+// something, or when its links go round in a circle.
+QString DanglingLinkEnd(const QString& path);
 
 // A file opened for reading. Lines end at CR LF, at a lone LF or at a lone
 // CR: files made by hand on this system end their lines in LF, and old ones
