@@ -193,13 +193,13 @@ Single Control::Top() const { return Single(widget_->y()); }
 void Control::setTop(Single y) { widget_->move(widget_->x(), toPixel(y)); }
 Single Control::Width() const { return Single(widget_->width()); }
 void Control::setWidth(Single w) {
-    if (!(w >= 0)) Raise(ErrInvalidProperty, QStringLiteral("Invalid property value"));
+    if (!(w >= 0)) Raise(ErrInvalidProperty);
     widget_->resize(toPixel(w), widget_->height());
     followSize(widget_);
 }
 Single Control::Height() const { return Single(widget_->height()); }
 void Control::setHeight(Single h) {
-    if (!(h >= 0)) Raise(ErrInvalidProperty, QStringLiteral("Invalid property value"));
+    if (!(h >= 0)) Raise(ErrInvalidProperty);
     widget_->resize(widget_->width(), toPixel(h));
     followSize(widget_);
 }
@@ -213,7 +213,7 @@ void Control::SetFocus() {
     const auto* form = dynamic_cast<detail::FormWidget*>(top);
     const bool windowShown = form && form->form() ? form->form()->Visible() : top->isVisible();
     if (!widget_->isVisibleTo(top) || !widget_->isEnabled()) {
-        if (windowShown) Raise(ErrInvalidCall, QStringLiteral("Invalid procedure call or argument"));
+        if (windowShown) Raise(ErrInvalidCall);
     }
     widget_->setFocus(Qt::OtherFocusReason);
 }

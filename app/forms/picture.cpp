@@ -22,7 +22,7 @@ Picture& Picture::operator=(const Picture&) = default;
 
 Picture Picture::FromResource(const QString& name) {
     QImage image(QStringLiteral(":/") + name);
-    if (image.isNull()) Raise(ErrInvalidPicture, QStringLiteral("Invalid picture: ") + name);
+    if (image.isNull()) Raise(ErrInvalidPicture, ErrorText(ErrInvalidPicture) + QStringLiteral(": ") + name);
     return Picture(image);
 }
 

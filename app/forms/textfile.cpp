@@ -44,11 +44,13 @@ QString describe(const QString& what, const QString& path) {
     return QStringLiteral("%1: %2").arg(what, QDir::toNativeSeparators(path));
 }
 
+// The error with its own text and the path it met.
+[[noreturn]] void raiseAt(ErrorNumber number, const QString& path) { Raise(number, describe(ErrorText(number), path)); }
+
 [[noreturn]] void raiseWriteError(int error, const QString& path) {
     // A file-size limit on the process is a full disk as far as the file
     // is concerned: the text does not fit.
-    if (error == ENOSPC || error == EDQUOT || error == EFBIG)
-        Raise(ErrDiskFull, describe(QStringLiteral("Disk full"), path));
+    if (error == ENOSPC || error == EDQUOT || error == EFBIG) raiseAt(ErrDiskFull, path);
     Raise(ErrPathAccess, describe(QStringLiteral("Cannot write file"), path));
 }
 
@@ -118,14 +120,14 @@ QString DanglingLinkEnd(const QString& path) {
 TextInputFile::TextInputFile(const QString& path, qint64 limit) : limit_(limit) {
     fireFault(testing::fileFaults().openForRead);
     const QFileInfo info(path);
-    if (path.isEmpty() || !info.exists()) Raise(ErrFileNotFound, describe(QStringLiteral("File not found"), path));
+    if (path.isEmpty() || !info.exists()) raiseAt(ErrFileNotFound, path);
     if (info.isDir()) Raise(ErrPathAccess, describe(QStringLiteral("Is a folder"), path));
     // A device or a pipe is no text file: /dev/zero would be read until
     // memory runs out, and a pipe blocks the open until a writer comes.
     if (!info.isFile()) Raise(ErrPathAccess, describe(QStringLiteral("Not a plain file"), path));
     auto file = std::make_unique<QFile>(path);
     if (!file->open(QIODevice::ReadOnly)) {
-        if (!info.isReadable()) Raise(ErrPermissionDenied, describe(QStringLiteral("Permission denied"), path));
+        if (!info.isReadable()) raiseAt(ErrPermissionDenied, path);
         Raise(ErrPathAccess, describe(QStringLiteral("Cannot open file"), path));
     }
     file_ = std::move(file);
@@ -163,7 +165,7 @@ bool TextInputFile::atEnd() const { return pos_ >= buffer_.size(); }
 
 QString TextInputFile::readLine() {
     if (!file_) Raise(ErrInvalidCall, QStringLiteral("File is closed"));
-    if (atEnd()) Raise(ErrInputPastEnd, describe(QStringLiteral("Input past end of file"), file_->fileName()));
+    if (atEnd()) raiseAt(ErrInputPastEnd, file_->fileName());
     QByteArray line;
     for (;;) {
         if (pos_ >= buffer_.size() && !fill()) break;
@@ -214,23 +216,21 @@ TextOutputFile::TextOutputFile(const QString& path) : path_(path) {
         if (!S_ISREG(st.st_mode)) Raise(ErrPathAccess, describe(QStringLiteral("Not a plain file"), path));
         exists = true;
     } else if (errno != ENOENT) {
-        if (errno == ENOTDIR) Raise(ErrPathNotFound, describe(QStringLiteral("Path not found"), path));
+        if (errno == ENOTDIR) raiseAt(ErrPathNotFound, path);
         Raise(ErrPathAccess, describe(QStringLiteral("Cannot create file"), path));
     }
     const QByteArray folder = folderOf(target_);
     struct stat folderStat {};
-    if (::stat(folder.constData(), &folderStat) != 0 || !S_ISDIR(folderStat.st_mode))
-        Raise(ErrPathNotFound, describe(QStringLiteral("Path not found"), path));
+    if (::stat(folder.constData(), &folderStat) != 0 || !S_ISDIR(folderStat.st_mode)) raiseAt(ErrPathNotFound, path);
     // The rename would replace a read-only file; it must be refused as
     // writing it in place would be.
     if ((exists && ::access(target_.constData(), W_OK) != 0 && errno == EACCES) ||
         (::access(folder.constData(), W_OK | X_OK) != 0 && errno == EACCES))
-        Raise(ErrPermissionDenied, describe(QStringLiteral("Permission denied"), path));
+        raiseAt(ErrPermissionDenied, path);
     fd_ = makeTemporary(target_, temp_);
     if (fd_ < 0) {
-        if (errno == EACCES || errno == EPERM)
-            Raise(ErrPermissionDenied, describe(QStringLiteral("Permission denied"), path));
-        if (errno == ENOSPC || errno == EDQUOT) Raise(ErrDiskFull, describe(QStringLiteral("Disk full"), path));
+        if (errno == EACCES || errno == EPERM) raiseAt(ErrPermissionDenied, path);
+        if (errno == ENOSPC || errno == EDQUOT) raiseAt(ErrDiskFull, path);
         Raise(ErrPathAccess, describe(QStringLiteral("Cannot create file"), path));
     }
     if (exists) {

@@ -53,7 +53,12 @@ private:
     QByteArray what_;
 };
 
-// By name only: a bare number does not build.
+// What each error says of itself, for whoever reads an error that no guard
+// took; a description given to Raise says more where it is known.
+QString ErrorText(ErrorNumber number);
+
+// By name only: a bare number does not build. Without a description the
+// error's own text is its description.
 [[noreturn]] void Raise(ErrorNumber number, const QString& description = {});
 
 // A signed 16-bit integer whose + - * throw an overflow error instead of

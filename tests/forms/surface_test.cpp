@@ -185,8 +185,8 @@ TEST_F(SurfaceTest, AnErrorEscapingAHandlerLeavesTheProgramRunning) {
     w.box.Click = [&] { ++after; };
     click(w.box, 1, 1);
     EXPECT_EQ(after, 1) << "the next event is handled as usual";
-    EXPECT_EQ(escapedErrors, (std::vector<forms::testing::EscapedError>{{forms::ErrOverflow, QString()},
-                                                                        {0, QStringLiteral("not ours")}}));
+    EXPECT_EQ(escapedErrors, (std::vector<forms::testing::EscapedError>{
+                                 {forms::ErrOverflow, QStringLiteral("Overflow")}, {0, QStringLiteral("not ours")}}));
     escapedErrors.clear();
 }
 
