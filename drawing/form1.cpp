@@ -19,7 +19,6 @@ namespace {
 const QString kVersion = QStringLiteral(VIRETA_VERSION);
 const QString kStart = QStringLiteral("Start");
 const QString kStop = QStringLiteral("Stop");
-const QString kInitialSummary = QStringLiteral("Key1 : 0   Key2 : 0   Key3 : 0   Key4 : 0");
 
 // What assistive technology is told beyond the captions.
 const QString kIconName = QStringLiteral("Show the splash picture");
@@ -132,7 +131,7 @@ Form1::Form1() : forms::Window(forms::WindowStyle{}) {
 void Form1::Form_Load() {
     setCaption(QStringLiteral("Vireta ") + kVersion);
     Label1(1).setCaption(QStringLiteral("Key1:"));
-    LFKey.setCaption(kInitialSummary);
+    LFKey.setCaption(InitialKeySummary());
     for (int i = 2; i <= 4; ++i) {
         Label1.Load(i);
         Label1(i).setCaption(QStringLiteral("Key") + forms::CStr(i) + QStringLiteral(":"));
@@ -286,9 +285,8 @@ void StartDrawing() {
     DrawBevel(f.Picture1, BevelLook::Sunken);
     f.Timer1.setEnabled(true);
     ButtonCaption = kStop;
-    f.LFKey.setCaption(QStringLiteral("Key1 : ") + forms::CStr(KeySet.Key1) + QStringLiteral(" Key2 : ") +
-                       forms::CStr(KeySet.Key2) + QStringLiteral(" Key3 : ") + forms::CStr(KeySet.Key3) +
-                       QStringLiteral(" Key4 : ") + forms::CStr(KeySet.Key4));
+    f.LFKey.setCaption(KeySummary(
+        {forms::CStr(KeySet.Key1), forms::CStr(KeySet.Key2), forms::CStr(KeySet.Key3), forms::CStr(KeySet.Key4)}));
     for (int i = 1; i <= 4; ++i) {
         f.Label1(i).setVisible(false);
         f.Text1(i).setVisible(false);

@@ -27,8 +27,8 @@ void Form1::Text1_MouseMove(Int16 index, Int16, Int16, Single, Single) {
 void Form1::LFKey_Click() {
     forms::Clipboard::Clear();
     forms::Clipboard::SetText(LFKey.Caption());
-    forms::MsgBox(QStringLiteral("[ ") + LFKey.Caption() + QStringLiteral(" ]") + forms::Chr(13) + kCopied,
-                  forms::MsgIcon::Information, Caption());
+    forms::MsgBox(BracketedKeySummary(LFKey.Caption()) + forms::Chr(13) + kCopied, forms::MsgIcon::Information,
+                  Caption());
 }
 
 void Form1::LFKey_MouseMove(Int16, Int16, Single, Single) {
