@@ -133,6 +133,18 @@ void Form2::LoadEditor() {
     SliderMark = 2;
 }
 
+void Form2::ShowAsEditor(Single centreX, Single centreY) {
+    setWidth(2850);
+    setHeight(1620);
+    Image1.setVisible(false);
+    Picture1.setVisible(true);
+    Picture2.setVisible(true);
+    Picture3.setVisible(true);
+    setLeft(centreX - Width() / 2);
+    setTop(centreY - Height() / 2);
+    setVisible(true);
+}
+
 void Form2::Picture1_MouseDown(Int16 button, Int16 shift, Single x, Single y) {
     // A left click picks without a move: the press is handled as one.
     if (button == 2)

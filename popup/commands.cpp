@@ -32,16 +32,7 @@ void PutCanvasOnClipboard() {
 
 void ShowColourEditor() {
     Form1& f1 = form1();
-    Form2& f2 = form2();
-    f2.setWidth(2850);
-    f2.setHeight(1620);
-    f2.Image1.setVisible(false);
-    f2.Picture1.setVisible(true);
-    f2.Picture2.setVisible(true);
-    f2.Picture3.setVisible(true);
-    f2.setLeft(f1.Left() + f1.Width() / 2 - f2.Width() / 2);
-    f2.setTop(f1.Top() + f1.Height() / 2 - f2.Height() / 2);
-    f2.setVisible(true);
+    form2().ShowAsEditor(f1.Left() + f1.Width() / 2, f1.Top() + f1.Height() / 2);
 }
 }  // namespace
 
