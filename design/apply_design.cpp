@@ -23,7 +23,7 @@ void ApplyDesign() {
     }
     f1.LFKey.setForeColor(Design.drawcolor);
     DrawBevel(f1.Picture1, BevelLook::Sunken);
-    DrawBevel(f1.Command1, BevelLook::Raised, ButtonCaption);
+    DrawBevel(f1.Command1, BevelLook::Raised, ButtonCaption, f1.LWidth);
     TintIcon();
 
     Form2& f2 = form2();
@@ -44,7 +44,8 @@ void ApplyDesign() {
         f3.Label1(i).setBackColor(Design.backcolor);
         f3.Label1(i).setForeColor(Design.ppfontcolor);
     }
-    for (int item : {3, 5, 6}) DrawPopupSeparator(forms::CInt(double(f3.Label1(item).Top()) - 8));
+    for (int item : {3, 5, 6})
+        DrawPopupSeparator(f3, f3.PpTitle.Width(), forms::CInt(double(f3.Label1(item).Top()) - 8));
 }
 
 void TintIcon() {

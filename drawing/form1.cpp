@@ -151,7 +151,9 @@ void Form1::Form_Load() {
     for (int i = 1; i <= 4; ++i) Text1(i).PasteFilter = [](const QString& text) { return FillKeysFrom(text); };
 }
 
-void Form1::Command1_MouseDown(Int16, Int16, Single, Single) { DrawBevel(Command1, BevelLook::Pressed, ButtonCaption); }
+void Form1::Command1_MouseDown(Int16, Int16, Single, Single) {
+    DrawBevel(Command1, BevelLook::Pressed, ButtonCaption, LWidth);
+}
 
 void Form1::Command1_MouseUp(Int16, Int16, Single, Single) {
     try {
@@ -163,7 +165,7 @@ void Form1::Command1_MouseUp(Int16, Int16, Single, Single) {
         // A key that does not check out leaves the window in key entry; the
         // raised button says so well enough.
     }
-    DrawBevel(Command1, BevelLook::Raised, ButtonCaption);
+    DrawBevel(Command1, BevelLook::Raised, ButtonCaption, LWidth);
 }
 
 namespace {

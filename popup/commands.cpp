@@ -18,7 +18,7 @@ void ClearCanvas() {
 
 void RepaintStartStop() {
     Form1& f = form1();
-    DrawBevel(f.Command1, BevelLook::Raised, ButtonCaption);
+    DrawBevel(f.Command1, BevelLook::Raised, ButtonCaption, f.LWidth);
 }
 
 void PutCanvasOnClipboard() {
