@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "app/forms/detail.h"
+#include "app/forms/rgb.h"
 #include "app/forms/window.h"
 
 namespace forms {

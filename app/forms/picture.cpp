@@ -2,7 +2,7 @@
 
 #include <QImage>
 
-#include "app/forms/detail.h"
+#include "app/forms/rgb.h"
 
 namespace forms {
 

@@ -17,6 +17,7 @@
 
 #include "app/forms/detail.h"
 #include "app/forms/event.h"
+#include "app/forms/rgb.h"
 
 static void initResources() { Q_INIT_RESOURCE(resources); }
 
