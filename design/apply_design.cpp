@@ -6,6 +6,7 @@
 #include "app/module1.h"
 #include "app/windows.h"
 #include "design/bevel.h"
+#include "design/palette.h"
 #include "drawing/form1.h"
 #include "popup/form3.h"
 
@@ -34,7 +35,7 @@ void ApplyDesign() {
     DrawBevel(f2.Picture1, BevelLook::Sunken);
     DrawBevel(f2.Picture2, BevelLook::Sunken);
     DrawBevel(f2.Picture3, BevelLook::Sunken);
-    DrawColorPalette(0);
+    f2.PaletteBlue = DrawColorPalette(f2.Picture1, 0);
 
     Form3& f3 = form3();
     f3.setBackColor(Design.backcolor);

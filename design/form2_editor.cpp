@@ -11,6 +11,7 @@
 #include "app/windows.h"
 #include "design/apply_design.h"
 #include "design/bevel.h"
+#include "design/palette.h"
 
 using forms::Int16;
 using forms::Long;
@@ -193,7 +194,7 @@ void Form2::Picture2_MouseMove(Int16 button, Int16, Single, Single y) {
     }
     const Int16 k = forms::CInt(std::min(double(row), kFarthestRow));
     const Int16 q = std::min(int(forms::IntDiv(k, step)), kLastStep);
-    DrawColorPalette(q * 32);
+    PaletteBlue = DrawColorPalette(Picture1, q * 32);
 }
 
 void Form2::Picture3_Click() { PopupMenu(PPMenu); }
@@ -205,26 +206,6 @@ void Form2::MReColor_Click(Int16 index) {
 }
 
 void Form2::MDrGS_Click() { DrawGrayPalette(); }
-
-void DrawColorPalette(forms::Int16 blue) {
-    forms::PictureBox& palette = form2().Picture1;
-    form2().PaletteBlue = std::clamp(int(blue), 0, 255);
-    forms::Int16 x = 3, y = 3, red = 0, green = 0;
-    for (;;) {
-        palette.LineBox(x, y, x + 8, y + 8, forms::RGB(red, green, blue), true);
-        x += 9;
-        if (double(x) / 9 > 9) {
-            x = 3;
-            y += 9;
-        }
-        red += 32;
-        if (red > 256) {
-            red = 0;
-            green += 32;
-            if (green > 256) break;
-        }
-    }
-}
 
 void Form2::DrawGrayPalette() {
     PaletteBlue = -1;
