@@ -1,4 +1,5 @@
-// What the popup's items do, once the chosen item has finished blinking.
+#include "popup/commands.h"
+
 #include "app/form2.h"
 #include "app/forms/runtime.h"
 #include "app/module1.h"
@@ -6,7 +7,6 @@
 #include "design/bevel.h"
 #include "drawing/drawing.h"
 #include "drawing/form1.h"
-#include "popup/form3.h"
 
 namespace {
 const QString kCopied = QStringLiteral("Vireta をｺﾋﾟｰしました。");
@@ -36,19 +36,19 @@ void ShowColourEditor() {
 }
 }  // namespace
 
-void Form3::RunPopupCommand() {
+void RunPopupCommand(forms::Int16 chosen, const std::function<void()>& closePopup) {
     try {
         Form1& f1 = form1();
-        switch (int(Chosen)) {
+        switch (int(chosen)) {
             case 0:  // cut: the canvas is cleared only once its picture is safe
                 PutCanvasOnClipboard();
                 ClearCanvas();
-                HidePopup();
+                closePopup();
                 forms::MsgBox(kCopied, forms::MsgIcon::Information, f1.Caption());
                 break;
             case 1:  // copy
                 PutCanvasOnClipboard();
-                HidePopup();
+                closePopup();
                 forms::MsgBox(kCopied, forms::MsgIcon::Information, f1.Caption());
                 break;
             case 2:  // delete
@@ -78,5 +78,5 @@ void Form3::RunPopupCommand() {
         // A clipboard held by another program or a key that does not check
         // out: the popup just closes.
     }
-    HidePopup();
+    closePopup();
 }

@@ -2,6 +2,7 @@
 
 #include "app/forms/accessible.h"
 #include "app/module1.h"
+#include "popup/commands.h"
 
 using forms::Int16;
 using forms::Single;
@@ -147,6 +148,10 @@ void Form3::Timer1_Timer() {
         // to wake up for them meanwhile.
         Timer1.Sleep([] { return PopupMode != 1 && PopupMode != 2; });
     }
+}
+
+void Form3::RunPopupCommand() {
+    ::RunPopupCommand(Chosen, [this] { HidePopup(); });
 }
 
 void Form3::HidePopup() {
