@@ -30,6 +30,11 @@ public:
     // the grays: what assistive technology is told of it.
     forms::Int16 PaletteBlue;
 
+    // The two modes, each shown centred on a point (twips): the splash at
+    // the picture's size, the editor at its own.
+    void ShowAsSplash(forms::Single centreX, forms::Single centreY);  // app/form2_splash.cpp
+    void ShowAsEditor(forms::Single centreX, forms::Single centreY);  // design/form2_editor.cpp
+
     // app/form2_splash.cpp
     void Form_Initialize();
     void Form_Load();

@@ -32,6 +32,18 @@ void Form2::Form_Load() {
     LoadEditor();
 }
 
+void Form2::ShowAsSplash(Single centreX, Single centreY) {
+    setWidth(Image1.Width() * 15);
+    setHeight(Image1.Height() * 15);
+    Picture1.setVisible(false);
+    Picture2.setVisible(false);
+    Picture3.setVisible(false);
+    Image1.setVisible(true);
+    setLeft(centreX - Width() / 2);
+    setTop(centreY - Height() / 2);
+    setVisible(true);
+}
+
 void Form2::Image1_MouseDown(Int16, Int16, Single, Single) {
     setVisible(false);
     form1().setVisible(true);

@@ -22,9 +22,6 @@ struct DesignColours {
     forms::Long pptitlebackcolor = 0;
     forms::Long pptitlefontcolor = 0;
 
-    // ppfontcolor and ppselfontcolor as the pair 0 and 1.
-    forms::Long& ppfont(int index) { return index == 0 ? ppfontcolor : ppselfontcolor; }
-
     friend bool operator==(const DesignColours&, const DesignColours&) = default;
 };
 

@@ -6,6 +6,7 @@
 #include "app/module1.h"
 #include "app/windows.h"
 #include "design/bevel.h"
+#include "design/palette.h"
 #include "drawing/form1.h"
 #include "popup/form3.h"
 
@@ -23,7 +24,7 @@ void ApplyDesign() {
     }
     f1.LFKey.setForeColor(Design.drawcolor);
     DrawBevel(f1.Picture1, BevelLook::Sunken);
-    DrawBevel(f1.Command1, BevelLook::Raised, ButtonCaption);
+    DrawBevel(f1.Command1, BevelLook::Raised, ButtonCaption, f1.LWidth);
     TintIcon();
 
     Form2& f2 = form2();
@@ -34,7 +35,7 @@ void ApplyDesign() {
     DrawBevel(f2.Picture1, BevelLook::Sunken);
     DrawBevel(f2.Picture2, BevelLook::Sunken);
     DrawBevel(f2.Picture3, BevelLook::Sunken);
-    DrawColorPalette(0);
+    f2.PaletteBlue = DrawColorPalette(f2.Picture1, 0);
 
     Form3& f3 = form3();
     f3.setBackColor(Design.backcolor);
@@ -44,7 +45,8 @@ void ApplyDesign() {
         f3.Label1(i).setBackColor(Design.backcolor);
         f3.Label1(i).setForeColor(Design.ppfontcolor);
     }
-    for (int item : {3, 5, 6}) DrawPopupSeparator(forms::CInt(double(f3.Label1(item).Top()) - 8));
+    for (int item : {3, 5, 6})
+        DrawPopupSeparator(f3, f3.PpTitle.Width(), forms::CInt(double(f3.Label1(item).Top()) - 8));
 }
 
 void TintIcon() {

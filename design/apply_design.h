@@ -1,8 +1,6 @@
 // Pushing the design's colours into all three windows.
 #pragma once
 
-#include "app/forms/types.h"
-
 // Colours every window, its surfaces, labels and boxes; repaints the framed
 // surfaces (which wipes the drawing); recolours the icon; paints the
 // palette at blue 0 and the popup's separators.
@@ -11,7 +9,3 @@ void ApplyDesign();
 // Recolours the main window's icon surface from the icon's own pixels: its
 // blue figure in the drawing colour, all else in the background colour.
 void TintIcon();
-
-// The colour editor's 9 by 9 grid at one blue level (clamped to 0..255).
-// Defined with the rest of the editor, in design/form2_editor.cpp.
-void DrawColorPalette(forms::Int16 blue);

@@ -2,22 +2,17 @@
 
 #include "app/forms/controls.h"
 #include "app/module1.h"
-#include "app/windows.h"
-#include "drawing/form1.h"
-#include "popup/form3.h"
 
 void DrawBevel(forms::PictureBox& surface, forms::Long bottomRight, forms::Long topLeft, const QString& caption,
-               forms::Int16 offset) {
+               forms::Int16 offset, forms::Label* measure) {
+    if (!caption.isEmpty() && !measure) forms::Raise(forms::ErrInvalidCall);
     surface.Cls();
     const forms::Single w = surface.Width();
     const forms::Single h = surface.Height();
     if (!caption.isEmpty()) {
-        // The hidden label measures in the button's font, so the caption is
-        // centred by the same metrics it is printed with.
-        forms::Label& measure = form1().LWidth;
-        measure.setCaption(caption);
-        const forms::Single lw = measure.Width();
-        const forms::Single lh = measure.Height();
+        measure->setCaption(caption);
+        const forms::Single lw = measure->Width();
+        const forms::Single lh = measure->Height();
         surface.setCurrentX(w / 2 - lw / 2 + offset);
         surface.setCurrentY(h / 2 - lh / 2 + offset + 0.5f);
         surface.Print(caption);
@@ -30,26 +25,32 @@ void DrawBevel(forms::PictureBox& surface, forms::Long bottomRight, forms::Long 
     surface.Line(w - 1, 0, w - 1, h, bottomRight);
 }
 
-void DrawBevel(forms::PictureBox& surface, BevelLook look, const QString& caption) {
+namespace {
+void drawLook(forms::PictureBox& surface, BevelLook look, const QString& caption, forms::Label* measure) {
     const forms::Long light = Design.bordercolorlight;
     const forms::Long dark = Design.bordercolordark;
     switch (look) {
         case BevelLook::Sunken:
-            DrawBevel(surface, light, dark, caption, 0);
+            DrawBevel(surface, light, dark, caption, 0, measure);
             break;
         case BevelLook::Raised:
-            DrawBevel(surface, dark, light, caption, 0);
+            DrawBevel(surface, dark, light, caption, 0, measure);
             break;
         case BevelLook::Pressed:
-            DrawBevel(surface, light, dark, caption, 1);
+            DrawBevel(surface, light, dark, caption, 1, measure);
             break;
     }
 }
+}  // namespace
 
-void DrawPopupSeparator(forms::Int16 y) {
-    Form3& popup = form3();
-    const forms::Single r = popup.PpTitle.Width();
-    popup.Line(5, y, r - 5, y, Design.bordercolordark);
+void DrawBevel(forms::PictureBox& surface, BevelLook look) { drawLook(surface, look, QString(), nullptr); }
+
+void DrawBevel(forms::PictureBox& surface, BevelLook look, const QString& caption, forms::Label& measure) {
+    drawLook(surface, look, caption, &measure);
+}
+
+void DrawPopupSeparator(forms::Drawable& surface, forms::Single width, forms::Int16 y) {
+    surface.Line(5, y, width - 5, y, Design.bordercolordark);
     const forms::Int16 below = y + 1;
-    popup.Line(5, below, r - 5, below, Design.bordercolorlight);
+    surface.Line(5, below, width - 5, below, Design.bordercolorlight);
 }

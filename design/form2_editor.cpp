@@ -11,6 +11,7 @@
 #include "app/windows.h"
 #include "design/apply_design.h"
 #include "design/bevel.h"
+#include "design/palette.h"
 
 using forms::Int16;
 using forms::Long;
@@ -133,6 +134,18 @@ void Form2::LoadEditor() {
     SliderMark = 2;
 }
 
+void Form2::ShowAsEditor(Single centreX, Single centreY) {
+    setWidth(2850);
+    setHeight(1620);
+    Image1.setVisible(false);
+    Picture1.setVisible(true);
+    Picture2.setVisible(true);
+    Picture3.setVisible(true);
+    setLeft(centreX - Width() / 2);
+    setTop(centreY - Height() / 2);
+    setVisible(true);
+}
+
 void Form2::Picture1_MouseDown(Int16 button, Int16 shift, Single x, Single y) {
     // A left click picks without a move: the press is handled as one.
     if (button == 2)
@@ -181,7 +194,7 @@ void Form2::Picture2_MouseMove(Int16 button, Int16, Single, Single y) {
     }
     const Int16 k = forms::CInt(std::min(double(row), kFarthestRow));
     const Int16 q = std::min(int(forms::IntDiv(k, step)), kLastStep);
-    DrawColorPalette(q * 32);
+    PaletteBlue = DrawColorPalette(Picture1, q * 32);
 }
 
 void Form2::Picture3_Click() { PopupMenu(PPMenu); }
@@ -193,26 +206,6 @@ void Form2::MReColor_Click(Int16 index) {
 }
 
 void Form2::MDrGS_Click() { DrawGrayPalette(); }
-
-void DrawColorPalette(forms::Int16 blue) {
-    forms::PictureBox& palette = form2().Picture1;
-    form2().PaletteBlue = std::clamp(int(blue), 0, 255);
-    forms::Int16 x = 3, y = 3, red = 0, green = 0;
-    for (;;) {
-        palette.LineBox(x, y, x + 8, y + 8, forms::RGB(red, green, blue), true);
-        x += 9;
-        if (double(x) / 9 > 9) {
-            x = 3;
-            y += 9;
-        }
-        red += 32;
-        if (red > 256) {
-            red = 0;
-            green += 32;
-            if (green > 256) break;
-        }
-    }
-}
 
 void Form2::DrawGrayPalette() {
     PaletteBlue = -1;

@@ -19,7 +19,6 @@ namespace {
 const QString kVersion = QStringLiteral(VIRETA_VERSION);
 const QString kStart = QStringLiteral("Start");
 const QString kStop = QStringLiteral("Stop");
-const QString kInitialSummary = QStringLiteral("Key1 : 0   Key2 : 0   Key3 : 0   Key4 : 0");
 
 // What assistive technology is told beyond the captions.
 const QString kIconName = QStringLiteral("Show the splash picture");
@@ -76,7 +75,8 @@ Form1::Form1() : forms::Window(forms::WindowStyle{}) {
     LFKey.setLeft(0);
     LFKey.setHeight(17);
 
-    // Every handler of the window, in one place.
+    // The window's handlers; the key rows made at load share Text1's, and
+    // their paste filter is set there.
     Load = [this] { Form_Load(); };
     Resize = [this] { Form_Resize(); };
     UnloadEvent = [this] { Form_Unload(); };
@@ -131,7 +131,7 @@ Form1::Form1() : forms::Window(forms::WindowStyle{}) {
 void Form1::Form_Load() {
     setCaption(QStringLiteral("Vireta ") + kVersion);
     Label1(1).setCaption(QStringLiteral("Key1:"));
-    LFKey.setCaption(kInitialSummary);
+    LFKey.setCaption(InitialKeySummary());
     for (int i = 2; i <= 4; ++i) {
         Label1.Load(i);
         Label1(i).setCaption(QStringLiteral("Key") + forms::CStr(i) + QStringLiteral(":"));
@@ -151,7 +151,9 @@ void Form1::Form_Load() {
     for (int i = 1; i <= 4; ++i) Text1(i).PasteFilter = [](const QString& text) { return FillKeysFrom(text); };
 }
 
-void Form1::Command1_MouseDown(Int16, Int16, Single, Single) { DrawBevel(Command1, BevelLook::Pressed, ButtonCaption); }
+void Form1::Command1_MouseDown(Int16, Int16, Single, Single) {
+    DrawBevel(Command1, BevelLook::Pressed, ButtonCaption, LWidth);
+}
 
 void Form1::Command1_MouseUp(Int16, Int16, Single, Single) {
     try {
@@ -163,7 +165,7 @@ void Form1::Command1_MouseUp(Int16, Int16, Single, Single) {
         // A key that does not check out leaves the window in key entry; the
         // raised button says so well enough.
     }
-    DrawBevel(Command1, BevelLook::Raised, ButtonCaption);
+    DrawBevel(Command1, BevelLook::Raised, ButtonCaption, LWidth);
 }
 
 namespace {
@@ -184,6 +186,12 @@ Stroke strokeAt(int angle1, int angle2, Int16 centerX, Int16 centerY) {
     s.x2 = Single(KeySet.Key4 * std::cos(angle2 * k) + s.penX);
     s.y2 = Single(KeySet.Key4 * std::sin(angle2 * k) + s.penY);
     return s;
+}
+
+// The bevel's colours as the canvas shows them: the bottom-right corner is
+// the bottom and right edges', the top-left one the top and left edges'.
+Form1::BevelColours bevelOf(const forms::PictureBox& canvas) {
+    return {canvas.Point(canvas.Width() - 1, canvas.Height() - 1), canvas.Point(0, 0)};
 }
 
 Settling::Scene sceneOf(const Form1& f) {
@@ -229,6 +237,7 @@ void Form1::Timer1_Timer() {
     const Stroke s = strokeAt(Angle1, Angle2, CenterX, CenterY);
     PenX = s.penX;
     PenY = s.penY;
+    if (Lines.lines().empty()) CanvasBevel = bevelOf(Picture1);
     Picture1.Line(s.penX, s.penY, s.x2, s.y2, Design.drawcolor);
     Lines.add(s.penX, s.penY, s.x2, s.y2, Design.drawcolor);
     // Every line from here on is already on the canvas and in the record:
@@ -263,8 +272,9 @@ void Form1::Picture1_Touching() {
 
 QByteArray Form1::CanvasSvg() const {
     if (!Lines.complete()) return {};
-    return ::CanvasSvg(int(Picture1.Width()), int(Picture1.Height()), Picture1.BackColor(), Design.bordercolorlight,
-                       Design.bordercolordark, Lines);
+    const BevelColours bevel = Lines.lines().empty() ? bevelOf(Picture1) : CanvasBevel;
+    return ::CanvasSvg(int(Picture1.Width()), int(Picture1.Height()), Picture1.BackColor(), bevel.bottomRight,
+                       bevel.topLeft, Lines);
 }
 
 void StartDrawing() {
@@ -277,9 +287,8 @@ void StartDrawing() {
     DrawBevel(f.Picture1, BevelLook::Sunken);
     f.Timer1.setEnabled(true);
     ButtonCaption = kStop;
-    f.LFKey.setCaption(QStringLiteral("Key1 : ") + forms::CStr(KeySet.Key1) + QStringLiteral(" Key2 : ") +
-                       forms::CStr(KeySet.Key2) + QStringLiteral(" Key3 : ") + forms::CStr(KeySet.Key3) +
-                       QStringLiteral(" Key4 : ") + forms::CStr(KeySet.Key4));
+    f.LFKey.setCaption(KeySummary(
+        {forms::CStr(KeySet.Key1), forms::CStr(KeySet.Key2), forms::CStr(KeySet.Key3), forms::CStr(KeySet.Key4)}));
     for (int i = 1; i <= 4; ++i) {
         f.Label1(i).setVisible(false);
         f.Text1(i).setVisible(false);

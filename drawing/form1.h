@@ -39,6 +39,15 @@ public:
     bool LaidOut = false;
     // Every line on the canvas since its last clear, for the vector copy.
     LineRecord Lines;
+    // The colours of the canvas's bevel, read off the canvas before the
+    // first line since the clear could cover a corner: the design may have
+    // changed since the bevel was painted without being applied (a design
+    // file that failed half-way), and the copy must show what the canvas
+    // shows.
+    struct BevelColours {
+        forms::Long bottomRight = 0, topLeft = 0;
+    };
+    BevelColours CanvasBevel;
     // Whether the ticks can still change the canvas.
     Settling Settle;
     // Set while the tick itself uses its fields and the canvas.

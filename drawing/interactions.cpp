@@ -27,8 +27,8 @@ void Form1::Text1_MouseMove(Int16 index, Int16, Int16, Single, Single) {
 void Form1::LFKey_Click() {
     forms::Clipboard::Clear();
     forms::Clipboard::SetText(LFKey.Caption());
-    forms::MsgBox(QStringLiteral("[ ") + LFKey.Caption() + QStringLiteral(" ]") + forms::Chr(13) + kCopied,
-                  forms::MsgIcon::Information, Caption());
+    forms::MsgBox(BracketedKeySummary(LFKey.Caption()) + forms::Chr(13) + kCopied, forms::MsgIcon::Information,
+                  Caption());
 }
 
 void Form1::LFKey_MouseMove(Int16, Int16, Single, Single) {
@@ -58,18 +58,7 @@ void Form1::Picture1_OLEDragDrop(const forms::DropData& data) {
     if (data.Files.isEmpty()) FillKeysFrom(data.Text);
 }
 
-void Form1::Picture2_Click() {
-    Form2& splash = form2();
-    splash.setWidth(splash.Image1.Width() * 15);
-    splash.setHeight(splash.Image1.Height() * 15);
-    splash.Picture1.setVisible(false);
-    splash.Picture2.setVisible(false);
-    splash.Picture3.setVisible(false);
-    splash.Image1.setVisible(true);
-    splash.setLeft(Width() / 2 + Left() - splash.Width() / 2);
-    splash.setTop(Height() / 2 + Top() - splash.Height() / 2);
-    splash.setVisible(true);
-}
+void Form1::Picture2_Click() { form2().ShowAsSplash(Width() / 2 + Left(), Height() / 2 + Top()); }
 
 void Form1::Picture1_GotFocus() {
     if (PaletteDeactivated) form2().setVisible(false);

@@ -39,7 +39,7 @@ void Form1::Form_Resize() {
             setVisible(true);
         }
         DrawBevel(Picture1, BevelLook::Sunken);
-        DrawBevel(Command1, BevelLook::Raised, ButtonCaption);
+        DrawBevel(Command1, BevelLook::Raised, ButtonCaption, LWidth);
     } catch (const forms::RuntimeError&) {
         // A size the platform refuses (a minimised window has no client
         // area) ends the pass here; the next full pass repairs everything.

@@ -1,4 +1,5 @@
-// What the popup's items do, once the chosen item has finished blinking.
+#include "popup/commands.h"
+
 #include "app/form2.h"
 #include "app/forms/runtime.h"
 #include "app/module1.h"
@@ -6,7 +7,6 @@
 #include "design/bevel.h"
 #include "drawing/drawing.h"
 #include "drawing/form1.h"
-#include "popup/form3.h"
 
 namespace {
 const QString kCopied = QStringLiteral("Vireta をｺﾋﾟｰしました。");
@@ -18,7 +18,7 @@ void ClearCanvas() {
 
 void RepaintStartStop() {
     Form1& f = form1();
-    DrawBevel(f.Command1, BevelLook::Raised, ButtonCaption);
+    DrawBevel(f.Command1, BevelLook::Raised, ButtonCaption, f.LWidth);
 }
 
 void PutCanvasOnClipboard() {
@@ -32,32 +32,23 @@ void PutCanvasOnClipboard() {
 
 void ShowColourEditor() {
     Form1& f1 = form1();
-    Form2& f2 = form2();
-    f2.setWidth(2850);
-    f2.setHeight(1620);
-    f2.Image1.setVisible(false);
-    f2.Picture1.setVisible(true);
-    f2.Picture2.setVisible(true);
-    f2.Picture3.setVisible(true);
-    f2.setLeft(f1.Left() + f1.Width() / 2 - f2.Width() / 2);
-    f2.setTop(f1.Top() + f1.Height() / 2 - f2.Height() / 2);
-    f2.setVisible(true);
+    form2().ShowAsEditor(f1.Left() + f1.Width() / 2, f1.Top() + f1.Height() / 2);
 }
 }  // namespace
 
-void Form3::RunPopupCommand() {
+void RunPopupCommand(forms::Int16 chosen, const std::function<void()>& closePopup) {
     try {
         Form1& f1 = form1();
-        switch (int(Chosen)) {
+        switch (int(chosen)) {
             case 0:  // cut: the canvas is cleared only once its picture is safe
                 PutCanvasOnClipboard();
                 ClearCanvas();
-                HidePopup();
+                closePopup();
                 forms::MsgBox(kCopied, forms::MsgIcon::Information, f1.Caption());
                 break;
             case 1:  // copy
                 PutCanvasOnClipboard();
-                HidePopup();
+                closePopup();
                 forms::MsgBox(kCopied, forms::MsgIcon::Information, f1.Caption());
                 break;
             case 2:  // delete
@@ -87,5 +78,5 @@ void Form3::RunPopupCommand() {
         // A clipboard held by another program or a key that does not check
         // out: the popup just closes.
     }
-    HidePopup();
+    closePopup();
 }

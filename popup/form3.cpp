@@ -2,12 +2,15 @@
 
 #include "app/forms/accessible.h"
 #include "app/module1.h"
+#include "popup/commands.h"
 
 using forms::Int16;
 using forms::Single;
 
 namespace {
-// The window's own texts.
+// The window's own texts. The title carries the popup's own number, 1.10,
+// which stays as it is when the program's version moves on: it is part of
+// the text, not a version report.
 const QString kTitle = QStringLiteral("Vireta  PopUp  ") + QStringLiteral("1.10");
 const QString kItems[7] = {
     QStringLiteral("  切り取り(&T)"),     QStringLiteral("  コピー(&C)"),   QStringLiteral("  削除(&D)"),
@@ -23,6 +26,14 @@ constexpr int kItemHeight = 11;
 constexpr Single kItemFontSize = 7.5f;
 constexpr int kUnfoldPassesPerTick = 30;
 constexpr int kBlinkTicks = 7;
+
+// The open popup's client size in pixels: 6 wider than its title, 21 below
+// the last item's top. The surface is made this large, and the unfolding
+// stops there.
+struct OpenSize {
+    Single width, height;
+};
+OpenSize openSize(Form3& popup) { return {popup.PpTitle.Width() + 6, popup.Label1(6).Top() + 21}; }
 }  // namespace
 
 Form3::Form3() : forms::Window(forms::WindowStyle{false, false, false}) {
@@ -78,7 +89,8 @@ void Form3::Form_Load() {
     // The window's surface is made as large as the open popup: the
     // separators drawn on it while it is closed then lie on the image that
     // shows as it unfolds, since shrinking a surface keeps its image.
-    setDesignSize(int(PpTitle.Width()) + 6, int(Label1(6).Top()) + 21);
+    const OpenSize open = openSize(*this);
+    setDesignSize(int(open.width), int(open.height));
 }
 
 void Form3::Label1_MouseMove(Int16 index, Int16, Int16, Single, Single) {
@@ -103,14 +115,14 @@ void Form3::Label1_Click(Int16 index) {
 void Form3::Timer1_Timer() {
     if (PopupMode == 1) {
         for (int pass = 0; pass < kUnfoldPassesPerTick; ++pass) {
-            const Single target = (PpTitle.Width() + 6) * 15;
+            const Single target = openSize(*this).width * 15;
             if (target > Width()) {
                 setWidth(Width() + 15);
             } else if (target < Width()) {
                 setWidth(target);
             } else {
                 setHeight(Height() + 15);
-                const Single full = (Label1(6).Top() + 21) * 15;
+                const Single full = openSize(*this).height * 15;
                 if (Height() > full) {
                     Timer1.setEnabled(false);
                     setHeight(full);
@@ -136,6 +148,10 @@ void Form3::Timer1_Timer() {
         // to wake up for them meanwhile.
         Timer1.Sleep([] { return PopupMode != 1 && PopupMode != 2; });
     }
+}
+
+void Form3::RunPopupCommand() {
+    ::RunPopupCommand(Chosen, [this] { HidePopup(); });
 }
 
 void Form3::HidePopup() {

@@ -28,6 +28,6 @@ public:
     void Timer1_Timer();
     // Closes the popup; also the window's LostFocus handler.
     void HidePopup();
-    // popup/commands.cpp
+    // Runs the chosen item (popup/commands.cpp), which closes the popup.
     void RunPopupCommand();
 };

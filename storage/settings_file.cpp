@@ -1,5 +1,7 @@
 #include "storage/settings_file.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <vector>
 
@@ -18,6 +20,19 @@
 namespace {
 const QString kHeader = QStringLiteral("[vireta settings file]");
 const QString kFailed = QStringLiteral("設定読みとりに失敗しました。");
+
+// The file's keys, for the reader, the writer and the default file alike.
+const QString kLeft = QStringLiteral("left");
+const QString kTop = QStringLiteral("top");
+const QString kWidth = QStringLiteral("width");
+const QString kHeight = QStringLiteral("height");
+const QString kDesign = QStringLiteral("design");
+const QString kWindowState = QStringLiteral("windowstate");
+
+// One line of the file.
+QString setting(const QString& key, const QString& value) { return key + u'=' + value; }
+// The file's text: its lines joined, without a line end after the last one.
+QString fileText(const QStringList& lines) { return lines.join(CrLf); }
 
 // A value that the reader would refuse is never written: a window placed
 // beyond 16 bits of twips (a second monitor) would otherwise make every
@@ -67,19 +82,19 @@ void keepReachable(Form1& f, Placed placed) {
 // One line of the file; a line that is no setting is passed over.
 void applySetting(Form1& f, const KeyValue& kv, Placed& placed) {
     if (!kv.assigned) return;
-    if (kv.key == QStringLiteral("left")) {
+    if (kv.key == kLeft) {
         f.setLeft(forms::CInt(kv.value));
         placed.left = true;
-    } else if (kv.key == QStringLiteral("top")) {
+    } else if (kv.key == kTop) {
         f.setTop(forms::CInt(kv.value));
         placed.top = true;
-    } else if (kv.key == QStringLiteral("height")) {
+    } else if (kv.key == kHeight) {
         f.setHeight(forms::CInt(kv.value));
-    } else if (kv.key == QStringLiteral("width")) {
+    } else if (kv.key == kWidth) {
         f.setWidth(forms::CInt(kv.value));
-    } else if (kv.key == QStringLiteral("windowstate")) {
+    } else if (kv.key == kWindowState) {
         f.setWindowState(forms::CInt(kv.value));
-    } else if (kv.key == QStringLiteral("design") && !kv.value.isEmpty()) {
+    } else if (kv.key == kDesign && !kv.value.isEmpty()) {
         DesignPath = kv.value;
         LoadDesign(kv.value);
     }
@@ -95,9 +110,15 @@ void LoadSettings() {
     try {
         const QString path = SettingsPath();
         if (!forms::FileExists(path)) {
-            WriteTextFile(path, kHeader + CrLf + QStringLiteral("left=0") + CrLf + QStringLiteral("top=0") + CrLf +
-                                    QStringLiteral("width=4800") + CrLf + QStringLiteral("height=3000") + CrLf +
-                                    QStringLiteral("design="));
+            // A link that leads where nothing is yet (dotfiles set up before
+            // the first run) gets the default file at its end: nothing is
+            // there to lose, and the link then leads to a settings file.
+            const QString end = forms::DanglingLinkEnd(path);
+            WriteTextFile(end.isEmpty() ? path : end,
+                          fileText({kHeader, setting(kLeft, QStringLiteral("0")), setting(kTop, QStringLiteral("0")),
+                                    setting(kWidth, QStringLiteral("4800")), setting(kHeight, QStringLiteral("3000")),
+                                    setting(kDesign, QString())}));
+            if (!end.isEmpty()) linkedSettings() = forms::ResolvedPath(path);
             f.setTop(forms::Screen::Height() / 2 - f.Height() / 2);
             f.setLeft(forms::Screen::Width() / 2 - f.Width() / 2);
             return;
@@ -132,10 +153,10 @@ void SaveSettings() {
     const forms::Single height = f.Height();
     forms::Single top = f.Top();
     if (state == 2) top = TopBelowScreenEdge({left, top, width, height}, forms::Screen::Areas());
-    const QString text = kHeader + CrLf + QStringLiteral("left=") + geometryText(left) + CrLf + QStringLiteral("top=") +
-                         geometryText(top) + CrLf + QStringLiteral("width=") + geometryText(width) + CrLf +
-                         QStringLiteral("height=") + geometryText(height) + CrLf + QStringLiteral("design=") +
-                         designText(DesignPath) + CrLf + QStringLiteral("windowstate=") + forms::CStr(state);
+    const QString text =
+        fileText({kHeader, setting(kLeft, geometryText(left)), setting(kTop, geometryText(top)),
+                  setting(kWidth, geometryText(width)), setting(kHeight, geometryText(height)),
+                  setting(kDesign, designText(DesignPath)), setting(kWindowState, forms::CStr(state))});
     const QString path = SettingsPath();
     if (forms::IsSymbolicLink(path) && (linkedSettings().isEmpty() || forms::ResolvedPath(path) != linkedSettings()))
         return;

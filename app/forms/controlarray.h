@@ -21,12 +21,12 @@ public:
 
     T& operator()(int index) const {
         auto it = elements_.find(index);
-        if (it == elements_.end()) Raise(ErrNoSuchArrayElement, QStringLiteral("Control array element does not exist"));
+        if (it == elements_.end()) Raise(ErrNoSuchArrayElement);
         return *it->second;
     }
 
     void Load(int index) {
-        if (elements_.count(index)) Raise(ErrAlreadyLoaded, QStringLiteral("Object already loaded"));
+        if (elements_.count(index)) Raise(ErrAlreadyLoaded);
         T& element = add(index);
         element.copyFrom(*elements_.at(first_));
         element.setVisible(false);

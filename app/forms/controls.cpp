@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "app/forms/detail.h"
+#include "app/forms/rgb.h"
 #include "app/forms/window.h"
 
 namespace forms {
@@ -170,7 +171,7 @@ void ImageWidget::paintEvent(QPaintEvent*) {
 
 using detail::toPixel;
 
-Control::Control(Window& parent, QWidget* widget) : parent_(parent), widget_(widget) {
+Control::Control(QWidget* widget) : widget_(widget) {
     new detail::EventBridge(widget, this);
     widget->show();
 }
@@ -193,13 +194,13 @@ Single Control::Top() const { return Single(widget_->y()); }
 void Control::setTop(Single y) { widget_->move(widget_->x(), toPixel(y)); }
 Single Control::Width() const { return Single(widget_->width()); }
 void Control::setWidth(Single w) {
-    if (!(w >= 0)) Raise(ErrInvalidProperty, QStringLiteral("Invalid property value"));
+    if (!(w >= 0)) Raise(ErrInvalidProperty);
     widget_->resize(toPixel(w), widget_->height());
     followSize(widget_);
 }
 Single Control::Height() const { return Single(widget_->height()); }
 void Control::setHeight(Single h) {
-    if (!(h >= 0)) Raise(ErrInvalidProperty, QStringLiteral("Invalid property value"));
+    if (!(h >= 0)) Raise(ErrInvalidProperty);
     widget_->resize(widget_->width(), toPixel(h));
     followSize(widget_);
 }
@@ -213,7 +214,7 @@ void Control::SetFocus() {
     const auto* form = dynamic_cast<detail::FormWidget*>(top);
     const bool windowShown = form && form->form() ? form->form()->Visible() : top->isVisible();
     if (!widget_->isVisibleTo(top) || !widget_->isEnabled()) {
-        if (windowShown) Raise(ErrInvalidCall, QStringLiteral("Invalid procedure call or argument"));
+        if (windowShown) Raise(ErrInvalidCall);
     }
     widget_->setFocus(Qt::OtherFocusReason);
 }
@@ -244,7 +245,7 @@ detail::LabelWidget* labelOf(const Control& c) { return static_cast<detail::Labe
 detail::TextBoxWidget* boxOf(const Control& c) { return static_cast<detail::TextBoxWidget*>(c.widget()); }
 }  // namespace
 
-Label::Label(Window& parent) : Control(parent, new detail::LabelWidget(parent.widget())) {}
+Label::Label(Window& parent) : Control(new detail::LabelWidget(parent.widget())) {}
 QString Label::Caption() const { return labelOf(*this)->caption; }
 void Label::setCaption(const QString& caption) {
     labelOf(*this)->caption = caption;
@@ -289,7 +290,7 @@ void Label::copyFrom(const Label& other) {
     me->fit();
 }
 
-TextBox::TextBox(Window& parent) : Control(parent, new detail::TextBoxWidget(parent.widget())) {
+TextBox::TextBox(Window& parent) : Control(new detail::TextBoxWidget(parent.widget())) {
     boxOf(*this)->pasteFilter = &PasteFilter;
 }
 QString TextBox::Text() const { return boxOf(*this)->text(); }
@@ -337,7 +338,7 @@ void TextBox::copyFrom(const TextBox& other) {
 }
 
 PictureBox::PictureBox(Window& parent)
-    : Control(parent, new detail::PictureWidget(parent.widget())), Drawable(Control::widget()) {
+    : Control(new detail::PictureWidget(parent.widget())), Drawable(Control::widget()) {
     auto* w = static_cast<detail::PictureWidget*>(Control::widget());
     w->surface = image_.get();
     w->box = this;
@@ -349,7 +350,7 @@ void PictureBox::setAcceptDrops(bool on) {
     w->setAcceptDrops(on);
 }
 
-ImageBox::ImageBox(Window& parent) : Control(parent, new detail::ImageWidget(parent.widget())) {}
+ImageBox::ImageBox(Window& parent) : Control(new detail::ImageWidget(parent.widget())) {}
 Picture ImageBox::picture() const { return static_cast<detail::ImageWidget*>(widget())->picture; }
 void ImageBox::setPicture(const Picture& picture) {
     auto* w = static_cast<detail::ImageWidget*>(widget());

@@ -18,8 +18,9 @@ namespace forms {
 
 class Window;
 
-// Mouse events carry the classic values: button 1 left, 2 right, 4 middle;
-// MouseMove gets the sum of the buttons held. Shift: 1 Shift, 2 Ctrl, 4 Alt.
+// Mouse events carry button 1 left, 2 right, 4 middle, one bit each, so that
+// MouseMove can pass the sum of the buttons held and a handler that tests for
+// 1 means the left button alone. Shift: 1 Shift, 2 Ctrl, 4 Alt.
 using MouseEvent = Event<Int16, Int16, Single, Single>;
 
 // What a drop brought: the local files of a file manager's drop, or text.
@@ -39,7 +40,8 @@ public:
     Single Top() const;
     void setTop(Single y);
     Single Width() const;
-    // A negative size is refused with an error, as the classic runtime does.
+    // A negative size is refused with an error: a layout that computes one
+    // has gone wrong, and its guard is where it should stop.
     void setWidth(Single w);
     Single Height() const;
     void setHeight(Single h);
@@ -53,7 +55,6 @@ public:
     bool FontUnderline() const;
     void setFontUnderline(bool underline);
 
-    Window& Parent() const { return parent_; }
     QWidget* widget() const { return widget_; }
 
     MouseEvent MouseDown;
@@ -64,11 +65,10 @@ public:
     Event<> LostFocus;
 
 protected:
-    Control(Window& parent, QWidget* widget);
+    explicit Control(QWidget* widget);
     void copyCommonFrom(const Control& other);
 
 private:
-    Window& parent_;
     // Owned: the destructor deletes it. It is also a child of the window's
     // widget, which would delete it first if the control outlived its
     // window; a window's controls are members of its class, so none does.

@@ -1,13 +1,11 @@
-// Inside the runtime only: the Qt widgets behind windows and controls.
+// Inside the runtime only: the Qt widgets behind windows and controls, and
+// what they share.
 #pragma once
 
 #include <QFont>
-#include <QImage>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QObject>
-#include <QPointer>
-#include <QRect>
 #include <QWidget>
 
 #include <functional>
@@ -15,6 +13,7 @@
 #include "app/forms/controls.h"
 #include "app/forms/mouse.h"
 #include "app/forms/picture.h"
+#include "app/forms/surface_image.h"
 #include "app/forms/types.h"
 
 namespace forms {
@@ -22,51 +21,11 @@ class Window;
 class Control;
 namespace detail {
 
-inline QRgb toRgb(Long colour) {
-    return 0xFF000000u | (QRgb(colour & 0xFF) << 16) | QRgb(colour & 0xFF00) | QRgb((colour >> 16) & 0xFF);
-}
-inline Long fromRgb(QRgb rgb) { return Long(qRed(rgb) | (qGreen(rgb) << 8) | (qBlue(rgb) << 16)); }
-inline QColor toColor(Long colour) { return QColor::fromRgb(toRgb(colour)); }
-
 // Pixels: nearest, halves to even, kept within a range no widget minds.
 int toPixel(double value);
 
 // The default font of every window and control.
 QFont defaultFont();
-
-class SurfaceImage {
-public:
-    explicit SurfaceImage(QWidget* target);
-    ~SurfaceImage();
-
-    QWidget* target() const { return target_; }
-    QImage& image() { return image_; }
-    const QImage& image() const { return image_; }
-
-    // Follow the target's new size, keeping what was drawn.
-    void resize(int w, int h);
-    void fillBackground();
-    void markDirty(const QRect& r);
-    void markAllDirty() { markDirty(image_.rect()); }
-    // Hand the dirty part to the screen now (the scheduler calls it).
-    void flush();
-    void paint(QPainter& painter, const QRect& exposed) const;
-
-private:
-    QWidget* target_;
-
-public:
-    Long back = 0xFFFFFF;
-    Long fore = 0x000000;
-    double curX = 0, curY = 0;
-    Picture background;
-    QFont font;
-
-private:
-    QImage image_;
-    QRect dirty_;
-    bool queued_ = false;
-};
 
 // Mouse and focus events from Qt to a control's events.
 class EventBridge : public QObject {
@@ -94,7 +53,8 @@ protected:
     void changeEvent(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     bool event(QEvent* e) override;
-    // Watches the platform window for its first exposure.
+    // Watches the platform window's exposures: a frame put around a window
+    // already shown is learnt there, as no widget event tells of it.
     bool eventFilter(QObject* watched, QEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;

@@ -26,8 +26,7 @@ MenuItemArray::MenuItemArray(Menu& menu, int count) {
 }
 
 MenuItem& MenuItemArray::operator()(int index) const {
-    if (index < 0 || index >= int(items_.size()))
-        Raise(ErrNoSuchArrayElement, QStringLiteral("Control array element does not exist"));
+    if (index < 0 || index >= int(items_.size())) Raise(ErrNoSuchArrayElement);
     return *items_[size_t(index)];
 }
 

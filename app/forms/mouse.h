@@ -30,7 +30,7 @@ MouseEvents mouseEventsOf(const T& source) {
 class MouseTranslator {
 public:
     // A press (a double click is a second press), a release or a move that
-    // reached widget raises the matching event of `to`, with the classic
+    // reached widget raises the matching event of `to`, with the agreed
     // values: button 1 left, 2 right, 4 middle (a move gets the sum of the
     // buttons held), shift 1 Shift, 2 Ctrl, 4 Alt, and the position in
     // widget's pixels. A left release over widget after a left press on it

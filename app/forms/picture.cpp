@@ -3,7 +3,7 @@
 #include <QBuffer>
 #include <QImage>
 
-#include "app/forms/detail.h"
+#include "app/forms/rgb.h"
 
 namespace forms {
 
@@ -23,7 +23,7 @@ Picture& Picture::operator=(const Picture&) = default;
 
 Picture Picture::FromResource(const QString& name) {
     QImage image(QStringLiteral(":/") + name);
-    if (image.isNull()) Raise(ErrInvalidPicture, QStringLiteral("Invalid picture: ") + name);
+    if (image.isNull()) Raise(ErrInvalidPicture, ErrorText(ErrInvalidPicture) + QStringLiteral(": ") + name);
     return Picture(image);
 }
 

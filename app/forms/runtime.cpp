@@ -22,6 +22,7 @@
 
 #include "app/forms/detail.h"
 #include "app/forms/event.h"
+#include "app/forms/rgb.h"
 
 static void initResources() { Q_INIT_RESOURCE(resources); }
 
@@ -201,10 +202,9 @@ Long WindowBackground() { return detail::fromRgb(QGuiApplication::palette().colo
 namespace Clipboard {
 namespace {
 QClipboard* clipboard() {
-    if (auto& fails = testing::seams().clipboardFails; fails && fails())
-        Raise(ErrClipboard, QStringLiteral("Can't open Clipboard"));
+    if (auto& fails = testing::seams().clipboardFails; fails && fails()) Raise(ErrClipboard);
     QClipboard* c = QGuiApplication::clipboard();
-    if (!c) Raise(ErrClipboard, QStringLiteral("Can't open Clipboard"));
+    if (!c) Raise(ErrClipboard);
     return c;
 }
 }  // namespace

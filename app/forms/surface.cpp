@@ -14,6 +14,7 @@
 #include <unordered_set>
 
 #include "app/forms/detail.h"
+#include "app/forms/rgb.h"
 
 namespace forms {
 namespace detail {

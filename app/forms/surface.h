@@ -28,8 +28,9 @@ public:
 
     // Fill with BackColor (and the Picture, if one is set); cursor to 0, 0.
     void Cls();
-    // A plain one-pixel line; like the classic runtime it leaves out the end
-    // point, but a line of length zero still sets its one pixel.
+    // A plain one-pixel line that leaves out its end point, so that a line
+    // drawn on from where the last one ended sets the shared pixel once; a
+    // line of length zero still sets its one pixel.
     void Line(Single x1, Single y1, Single x2, Single y2, Long colour);
     // A box with corners (x1, y1) and (x2, y2), both included; filled or as
     // a one-pixel outline.
@@ -47,7 +48,8 @@ public:
     void setCurrentY(Single y);
 
     Long BackColor() const;
-    // Refills the image with the new colour, as the classic runtime does.
+    // Refills the image with the new colour: what was drawn goes with the
+    // old background, which a repaint in a new design relies on.
     void setBackColor(Long colour);
     Long ForeColor() const;
     void setForeColor(Long colour);

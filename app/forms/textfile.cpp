@@ -33,22 +33,24 @@ namespace {
 constexpr qsizetype ChunkSize = 64 * 1024;
 
 // The fault a test asked for, once.
-void fireFault(int& fault) {
-    if (fault == 0) return;
-    const int number = fault;
-    fault = 0;
-    Raise(ErrorNumber(number), QStringLiteral("File operation failed (test fault)"));
+void fireFault(std::optional<ErrorNumber>& fault) {
+    if (!fault) return;
+    const ErrorNumber number = *fault;
+    fault.reset();
+    Raise(number, QStringLiteral("File operation failed (test fault)"));
 }
 
 QString describe(const QString& what, const QString& path) {
     return QStringLiteral("%1: %2").arg(what, QDir::toNativeSeparators(path));
 }
 
+// The error with its own text and the path it met.
+[[noreturn]] void raiseAt(ErrorNumber number, const QString& path) { Raise(number, describe(ErrorText(number), path)); }
+
 [[noreturn]] void raiseWriteError(int error, const QString& path) {
     // A file-size limit on the process is a full disk as far as the file
     // is concerned: the text does not fit.
-    if (error == ENOSPC || error == EDQUOT || error == EFBIG)
-        Raise(ErrDiskFull, describe(QStringLiteral("Disk full"), path));
+    if (error == ENOSPC || error == EDQUOT || error == EFBIG) raiseAt(ErrDiskFull, path);
     Raise(ErrPathAccess, describe(QStringLiteral("Cannot write file"), path));
 }
 
@@ -98,17 +100,34 @@ QString ResolvedPath(const QString& path) {
     return out;
 }
 
+QString DanglingLinkEnd(const QString& path) {
+    if (!IsSymbolicLink(path)) return {};
+    QByteArray at = QFile::encodeName(path);
+    // As many links as the system itself follows before it gives up.
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat st {};
+        if (::lstat(at.constData(), &st) != 0) return errno == ENOENT ? QFile::decodeName(at) : QString();
+        if (!S_ISLNK(st.st_mode)) return {};
+        QByteArray target(qsizetype(st.st_size > 0 ? st.st_size + 1 : 4096), '\0');
+        const ssize_t n = ::readlink(at.constData(), target.data(), size_t(target.size()));
+        if (n <= 0 || n >= target.size()) return {};
+        target.truncate(n);
+        at = target.startsWith('/') ? target : folderOf(at) + '/' + target;
+    }
+    return {};
+}
+
 TextInputFile::TextInputFile(const QString& path, qint64 limit) : limit_(limit) {
     fireFault(testing::fileFaults().openForRead);
     const QFileInfo info(path);
-    if (path.isEmpty() || !info.exists()) Raise(ErrFileNotFound, describe(QStringLiteral("File not found"), path));
+    if (path.isEmpty() || !info.exists()) raiseAt(ErrFileNotFound, path);
     if (info.isDir()) Raise(ErrPathAccess, describe(QStringLiteral("Is a folder"), path));
     // A device or a pipe is no text file: /dev/zero would be read until
     // memory runs out, and a pipe blocks the open until a writer comes.
     if (!info.isFile()) Raise(ErrPathAccess, describe(QStringLiteral("Not a plain file"), path));
     auto file = std::make_unique<QFile>(path);
     if (!file->open(QIODevice::ReadOnly)) {
-        if (!info.isReadable()) Raise(ErrPermissionDenied, describe(QStringLiteral("Permission denied"), path));
+        if (!info.isReadable()) raiseAt(ErrPermissionDenied, path);
         Raise(ErrPathAccess, describe(QStringLiteral("Cannot open file"), path));
     }
     file_ = std::move(file);
@@ -146,7 +165,7 @@ bool TextInputFile::atEnd() const { return pos_ >= buffer_.size(); }
 
 QString TextInputFile::readLine() {
     if (!file_) Raise(ErrInvalidCall, QStringLiteral("File is closed"));
-    if (atEnd()) Raise(ErrInputPastEnd, describe(QStringLiteral("Input past end of file"), file_->fileName()));
+    if (atEnd()) raiseAt(ErrInputPastEnd, file_->fileName());
     QByteArray line;
     for (;;) {
         if (pos_ >= buffer_.size() && !fill()) break;
@@ -199,23 +218,21 @@ TextOutputFile::TextOutputFile(const QString& path, Links links) : path_(path) {
         if (!S_ISREG(st.st_mode)) Raise(ErrPathAccess, describe(QStringLiteral("Not a plain file"), path));
         exists = true;
     } else if (errno != ENOENT) {
-        if (errno == ENOTDIR) Raise(ErrPathNotFound, describe(QStringLiteral("Path not found"), path));
+        if (errno == ENOTDIR) raiseAt(ErrPathNotFound, path);
         Raise(ErrPathAccess, describe(QStringLiteral("Cannot create file"), path));
     }
     const QByteArray folder = folderOf(target_);
     struct stat folderStat {};
-    if (::stat(folder.constData(), &folderStat) != 0 || !S_ISDIR(folderStat.st_mode))
-        Raise(ErrPathNotFound, describe(QStringLiteral("Path not found"), path));
+    if (::stat(folder.constData(), &folderStat) != 0 || !S_ISDIR(folderStat.st_mode)) raiseAt(ErrPathNotFound, path);
     // The rename would replace a read-only file; it must be refused as
     // writing it in place would be.
     if ((exists && ::access(target_.constData(), W_OK) != 0 && errno == EACCES) ||
         (::access(folder.constData(), W_OK | X_OK) != 0 && errno == EACCES))
-        Raise(ErrPermissionDenied, describe(QStringLiteral("Permission denied"), path));
+        raiseAt(ErrPermissionDenied, path);
     fd_ = makeTemporary(target_, temp_);
     if (fd_ < 0) {
-        if (errno == EACCES || errno == EPERM)
-            Raise(ErrPermissionDenied, describe(QStringLiteral("Permission denied"), path));
-        if (errno == ENOSPC || errno == EDQUOT) Raise(ErrDiskFull, describe(QStringLiteral("Disk full"), path));
+        if (errno == EACCES || errno == EPERM) raiseAt(ErrPermissionDenied, path);
+        if (errno == ENOSPC || errno == EDQUOT) raiseAt(ErrDiskFull, path);
         Raise(ErrPathAccess, describe(QStringLiteral("Cannot create file"), path));
     }
     if (exists) {
@@ -246,7 +263,7 @@ void TextOutputFile::writeLine(const QString& text) {
 
 void TextOutputFile::write(const QByteArray& bytes) {
     if (fd_ < 0) Raise(ErrInvalidCall, QStringLiteral("File is closed"));
-    if (testing::fileFaults().write != 0) {
+    if (testing::fileFaults().write) {
         // As a real write error would: the file can no longer be closed into place.
         failed_ = true;
         fireFault(testing::fileFaults().write);

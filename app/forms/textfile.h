@@ -1,6 +1,6 @@
 // Text files of the runtime: a file opened for reading one line at a time, a
 // file opened for writing that replaces the old one, and whether a file
-// exists. Every failure throws RuntimeError with the classic error number.
+// exists. Every failure throws RuntimeError with the ErrorNumber of its kind.
 //
 // Encoding: the system's, which on Linux is the locale's and taken to be
 // UTF-8. Bytes that are not valid UTF-8 read as U+FFFD; they never stop a
@@ -12,6 +12,9 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
+
+#include "app/forms/types.h"
 
 class QFile;
 
@@ -25,17 +28,22 @@ bool IsSymbolicLink(const QString& path);
 // The absolute path that path names once every link on the way is
 // followed; empty when it leads to nothing.
 QString ResolvedPath(const QString& path);
+// Where a symbolic link that leads to nothing ends: the name its last link
+// gives, at which nothing is. Empty when path is no link, when it leads to
+// something, or when its links go round in a circle.
+QString DanglingLinkEnd(const QString& path);
 
 // A file opened for reading. Lines end at CR LF, at a lone LF or at a lone
 // CR: files made by hand on this system end their lines in LF, and old ones
 // may end them in CR; either way the line end is not part of the line.
 class TextInputFile {
 public:
-    // Fails with 53 when there is no such file, 75 for a folder or for
-    // anything else that is not a plain file (a device, a pipe), 70 when it
-    // may not be read. With a limit (bytes, 0 or more), a file that holds
-    // more fails with 6 as soon as the read gets past the limit, so that a
-    // file without end is never read whole.
+    // Fails with ErrFileNotFound when there is no such file, ErrPathAccess
+    // for a folder or for anything else that is not a plain file (a device,
+    // a pipe), ErrPermissionDenied when it may not be read. With a limit
+    // (bytes, 0 or more), a file that holds more fails with ErrOverflow as
+    // soon as the read gets past the limit, so that a file without end is
+    // never read whole.
     explicit TextInputFile(const QString& path, qint64 limit = -1);
     ~TextInputFile();
     TextInputFile(const TextInputFile&) = delete;
@@ -44,7 +52,8 @@ public:
     // True when no line is left. A final line end does not start a line of
     // its own: "x" CR LF holds one line, "x" CR LF CR LF two.
     bool atEnd() const;
-    // The next line without its line end; past the end it fails with 62.
+    // The next line without its line end; past the end it fails with
+    // ErrInputPastEnd.
     QString readLine();
     void close();
 
@@ -71,21 +80,22 @@ private:
 class TextOutputFile {
 public:
     // Whether a symbolic link at the path has the file it leads to replaced,
-    // or is refused (75) as anything else that is not a plain file is.
+    // or is refused (ErrPathAccess) as anything else that is not a plain
+    // file is.
     enum class Links { Follow, Refuse };
-    // Fails with 76 when the folder does not exist, 75 for a folder, for
-    // what is not a plain file or for a file that cannot be made, 70 when
-    // it may not be written.
+    // Fails with ErrPathNotFound when the folder does not exist,
+    // ErrPathAccess for a folder, for what is not a plain file or for a file
+    // that cannot be made, ErrPermissionDenied when it may not be written.
     explicit TextOutputFile(const QString& path, Links links = Links::Follow);
     // Without close() the old file stays as it was.
     ~TextOutputFile();
     TextOutputFile(const TextOutputFile&) = delete;
     TextOutputFile& operator=(const TextOutputFile&) = delete;
 
-    // Writes text followed by CR LF. Fails with 61 when the disk is full
-    // (or the file would grow beyond the size the process may write), 75
-    // on another write error; the file can then no longer be closed into
-    // place.
+    // Writes text followed by CR LF. Fails with ErrDiskFull when the disk
+    // is full (or the file would grow beyond the size the process may
+    // write), ErrPathAccess on another write error; the file can then no
+    // longer be closed into place.
     void writeLine(const QString& text);
     // Writes bytes as they are (a picture); fails as writeLine.
     void write(const QByteArray& bytes);
@@ -106,11 +116,11 @@ private:
 // never sets these.
 namespace testing {
 struct FileFaults {
-    // Each holds the error number the next such operation fails with, or 0
-    // for none; it is cleared when it fires.
-    int openForRead = 0;
-    int openForWrite = 0;
-    int write = 0;
+    // Each holds the error the next such operation fails with, or nothing;
+    // it is cleared when it fires.
+    std::optional<ErrorNumber> openForRead;
+    std::optional<ErrorNumber> openForWrite;
+    std::optional<ErrorNumber> write;
 };
 FileFaults& fileFaults();
 void resetFileFaults();

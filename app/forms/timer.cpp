@@ -242,7 +242,7 @@ Timer::~Timer() = default;
 int Timer::Interval() const { return d_->interval; }
 
 void Timer::setInterval(int ms) {
-    if (ms < 0 || ms > kMaxInterval) Raise(ErrInvalidProperty, QStringLiteral("Invalid property value"));
+    if (ms < 0 || ms > kMaxInterval) Raise(ErrInvalidProperty);
     if (d_->sleeping) Woken.raise(d_->endSleep());
     d_->interval = ms;
     d_->apply();

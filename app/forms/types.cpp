@@ -10,12 +10,56 @@ RuntimeError::RuntimeError(int number, QString description) : number_(number), d
     what_ = QStringLiteral("runtime error %1: %2").arg(number_).arg(description_).toUtf8();
 }
 
-void Raise(ErrorNumber number, const QString& description) { throw RuntimeError(number, description); }
+QString ErrorText(ErrorNumber number) {
+    switch (number) {
+        case ErrInvalidCall:
+            return QStringLiteral("Invalid procedure call or argument");
+        case ErrOverflow:
+            return QStringLiteral("Overflow");
+        case ErrDivisionByZero:
+            return QStringLiteral("Division by zero");
+        case ErrTypeMismatch:
+            return QStringLiteral("Type mismatch");
+        case ErrFileNotFound:
+            return QStringLiteral("File not found");
+        case ErrBadFileMode:
+            return QStringLiteral("Bad file mode");
+        case ErrFileAlreadyOpen:
+            return QStringLiteral("File already open");
+        case ErrDiskFull:
+            return QStringLiteral("Disk full");
+        case ErrInputPastEnd:
+            return QStringLiteral("Input past end of file");
+        case ErrPermissionDenied:
+            return QStringLiteral("Permission denied");
+        case ErrPathAccess:
+            return QStringLiteral("Path/File access error");
+        case ErrPathNotFound:
+            return QStringLiteral("Path not found");
+        case ErrNoSuchArrayElement:
+            return QStringLiteral("Control array element does not exist");
+        case ErrAlreadyLoaded:
+            return QStringLiteral("Object already loaded");
+        case ErrInvalidProperty:
+            return QStringLiteral("Invalid property value");
+        case ErrMinimizedOrMaximized:
+            return QStringLiteral("A form can't be moved or sized while minimized or maximized");
+        case ErrInvalidPicture:
+            return QStringLiteral("Invalid picture");
+        case ErrClipboard:
+            return QStringLiteral("Can't open Clipboard");
+    }
+    return QStringLiteral("Error %1").arg(int(number));
+}
+
+void Raise(ErrorNumber number, const QString& description) {
+    throw RuntimeError(number, description.isEmpty() ? ErrorText(number) : description);
+}
 
 namespace {
 
 Int16 checked(long value) {
-    if (value < -32768 || value > 32767) Raise(ErrOverflow, QStringLiteral("Overflow"));
+    if (value < -32768 || value > 32767) Raise(ErrOverflow);
     return Int16(int(value));
 }
 
@@ -54,14 +98,15 @@ bool parseNumber(const QString& text, double& out) {
 
 double nearestEven(double value) {
     // std::nearbyint follows the rounding mode; the default is to nearest,
-    // ties to even, which is what the classic conversions do.
+    // ties to even, the one rounding of every conversion of the program, so
+    // that a half never drifts the same way twice.
     return std::nearbyint(value);
 }
 
 }  // namespace
 
 Int16::Int16(int value) {
-    if (value < -32768 || value > 32767) Raise(ErrOverflow, QStringLiteral("Overflow"));
+    if (value < -32768 || value > 32767) Raise(ErrOverflow);
     v_ = std::int16_t(value);
 }
 
@@ -74,14 +119,14 @@ Int16& Int16::operator*=(Int16 o) { return *this = *this * o; }
 Int16 Int16::operator-() const { return checked(-long(v_)); }
 
 Int16 IntDiv(Int16 a, Int16 b) {
-    if (int(b) == 0) Raise(ErrDivisionByZero, QStringLiteral("Division by zero"));
+    if (int(b) == 0) Raise(ErrDivisionByZero);
     return checked(long(int(a) / int(b)));
 }
 
 Int16 CInt(double value) {
-    if (!std::isfinite(value)) Raise(ErrOverflow, QStringLiteral("Overflow"));
+    if (!std::isfinite(value)) Raise(ErrOverflow);
     double r = nearestEven(value);
-    if (r < -32768.0 || r > 32767.0) Raise(ErrOverflow, QStringLiteral("Overflow"));
+    if (r < -32768.0 || r > 32767.0) Raise(ErrOverflow);
     return Int16(int(r));
 }
 
@@ -89,7 +134,7 @@ Int16 CInt(const QString& text) { return CInt(CDbl(text)); }
 
 double CDbl(const QString& text) {
     double v = 0;
-    if (!parseNumber(text, v)) Raise(ErrTypeMismatch, QStringLiteral("Type mismatch"));
+    if (!parseNumber(text, v)) Raise(ErrTypeMismatch);
     return v;
 }
 

@@ -14,8 +14,9 @@ namespace forms {
 using Single = float;
 using Long = std::int32_t;  // colours are 0x00BBGGRR held in a signed 32-bit value
 
-// Error numbers the program can meet. The values are the classic runtime's,
-// so that a number a guard or a test looks for means what it always meant.
+// Error numbers the program can meet. Each kind of failure keeps one fixed
+// number that is never reused, so that a number a guard or a test looks for
+// always names the same failure.
 enum ErrorNumber : int {
     ErrInvalidCall = 5,  // invalid procedure call or argument
     ErrOverflow = 6,
@@ -52,7 +53,12 @@ private:
     QByteArray what_;
 };
 
-// By name only: a bare number does not build.
+// What each error says of itself, for whoever reads an error that no guard
+// took; a description given to Raise says more where it is known.
+QString ErrorText(ErrorNumber number);
+
+// By name only: a bare number does not build. Without a description the
+// error's own text is its description.
 [[noreturn]] void Raise(ErrorNumber number, const QString& description = {});
 
 // A signed 16-bit integer whose + - * throw an overflow error instead of
@@ -61,8 +67,10 @@ private:
 class Int16 {
 public:
     constexpr Int16() = default;
-    Int16(int value);                              // NOLINT(google-explicit-constructor): checked, throws overflow
-    constexpr operator int() const { return v_; }  // NOLINT(google-explicit-constructor)
+    // Implicit both ways, so that the windows' arithmetic reads as plain
+    // arithmetic; the way in is checked and throws an overflow.
+    Int16(int value);
+    constexpr operator int() const { return v_; }
     constexpr std::int16_t raw() const { return v_; }
 
     Int16& operator+=(Int16 o);
@@ -122,8 +130,8 @@ private:
     std::int16_t v_ = 0;
 };
 
-// Integer division and remainder of the classic runtime (truncating); a zero
-// divisor is a runtime error, not a crash.
+// Integer division, truncating toward zero (-7 by 2 is -3); a zero divisor
+// is a runtime error, not a crash.
 Int16 IntDiv(Int16 a, Int16 b);
 
 // Nearest integer, halves to the even neighbour; outside -32768..32767 it is
@@ -145,7 +153,7 @@ inline QString CStr(Int16 value) { return QString::number(int(value)); }
 // Colour from components, each clamped to 0..255 first.
 Long RGB(int red, int green, int blue);
 
-// Characters and small text helpers of the classic runtime.
+// Characters and small text helpers the windows' code is written with.
 QString Chr(int code);
 QString LCase(const QString& text);
 

@@ -15,8 +15,9 @@ public:
     static void setObserver(Observer observer) { observer_ = observer; }
 
     constexpr WatchedInt16() = default;
-    WatchedInt16(int value) : v_(value) {}    // NOLINT(google-explicit-constructor): checked like Int16
-    WatchedInt16(Int16 value) : v_(value) {}  // NOLINT(google-explicit-constructor)
+    // Implicit, as Int16 is: checked like Int16.
+    WatchedInt16(int value) : v_(value) {}
+    WatchedInt16(Int16 value) : v_(value) {}
     WatchedInt16(const WatchedInt16& other) : v_(other.value()) {}
 
     WatchedInt16& operator=(const WatchedInt16& other) { return *this = other.value(); }
@@ -31,7 +32,7 @@ public:
         announce(false);
         return v_;
     }
-    operator int() const { return int(value()); }  // NOLINT(google-explicit-constructor)
+    operator int() const { return int(value()); }
 
 private:
     void announce(bool write) const {

@@ -100,7 +100,6 @@ public:
     Event<> Click;
 
     QWidget* widget() const;
-    detail::FormWidget& formWidget() const { return *widget_; }
 
     // Called by the window's Qt widget.
     void platformResized();

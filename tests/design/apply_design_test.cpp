@@ -10,26 +10,12 @@
 #include "design/apply_design.h"
 #include "drawing/form1.h"
 #include "popup/form3.h"
+#include "tests/support/designs.h"
 #include "tests/support/program_fixture.h"
 
 namespace {
 
 using forms::Long;
-
-// Nine colours unlike the defaults and unlike each other.
-DesignColours otherDesign() {
-    DesignColours d;
-    d.bordercolorlight = 0x40C0C0;
-    d.bordercolordark = 0x206060;
-    d.backcolor = 0x102030;
-    d.drawcolor = 0x00FF00;
-    d.ppfontcolor = 0x0000FF;
-    d.ppselcolor = 0x808000;
-    d.ppselfontcolor = 0x008080;
-    d.pptitlebackcolor = 0x800080;
-    d.pptitlefontcolor = 0xFFFFFF;
-    return d;
-}
 
 class ApplyDesignTest : public testsupport::ProgramTest {
 protected:
@@ -75,7 +61,7 @@ TEST_F(ApplyDesignTest, EveryWindowTakesTheNewColours) {
     Form1& f1 = form1();
     Form2& f2 = form2();
     Form3& f3 = form3();
-    Design = otherDesign();
+    Design = testsupport::DistinctDesign();
     ButtonCaption = QStringLiteral("Stop");
     ApplyDesign();
 
@@ -152,7 +138,7 @@ TEST_F(ApplyDesignTest, DefaultDesignLeavesTheIconAsItIs) {
 TEST_F(ApplyDesignTest, AnotherDesignTintsTheIconInExactlyTwoColours) {
     Form1& f = form1();
     const forms::Picture icon = f.Icon();
-    Design = otherDesign();
+    Design = testsupport::DistinctDesign();
     // Twice: each tint starts again from the icon's own pixels.
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
@@ -171,7 +157,7 @@ TEST_F(ApplyDesignTest, AnotherDesignTintsTheIconInExactlyTwoColours) {
 
 TEST_F(ApplyDesignTest, SeparatorsEtchTheGapsAboveItemsThreeFiveAndSix) {
     Form3& f = form3();
-    Design = otherDesign();
+    Design = testsupport::DistinctDesign();
     ApplyDesign();
     const int right = int(f.PpTitle.Width()) - 5;
     for (int row : {64, 105, 131}) {

@@ -112,9 +112,9 @@ TEST_F(BevelTest, PressedCaptionSitsOnePixelRightAndDown) {
     button.setForeColor(0xFFFFFF);
     for (const QString& caption : {QStringLiteral("Start"), QStringLiteral("Stop")}) {
         SCOPED_TRACE(caption.toStdString());
-        DrawBevel(button, BevelLook::Raised, caption);
+        DrawBevel(button, BevelLook::Raised, caption, form1().LWidth);
         const Ink raised = inkOf(button, 0x000000);
-        DrawBevel(button, BevelLook::Pressed, caption);
+        DrawBevel(button, BevelLook::Pressed, caption, form1().LWidth);
         const Ink pressed = inkOf(button, 0x000000);
         ASSERT_GT(raised.count, 10);
         EXPECT_EQ(pressed.count, raised.count);

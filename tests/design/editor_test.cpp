@@ -9,6 +9,7 @@
 #include "app/module1.h"
 #include "app/windows.h"
 #include "design/apply_design.h"
+#include "design/palette.h"
 #include "drawing/form1.h"
 #include "tests/support/program_fixture.h"
 
@@ -67,7 +68,7 @@ TEST_F(EditorTest, ColourGridSpansRedAndGreenAtTheGivenBlue) {
     const struct { int passed, shown; } blues[] = {{0, 0}, {96, 96}, {256, 255}, {320, 255}};
     for (auto blue : blues) {
         SCOPED_TRACE(testing::Message() << "blue " << blue.passed);
-        DrawColorPalette(blue.passed);
+        EXPECT_EQ(DrawColorPalette(p, blue.passed), blue.shown);
         for (auto c : cells) {
             SCOPED_TRACE(testing::Message() << "cell " << c.column << "," << c.row);
             const Long expected = rgb(level(c.column), level(c.row), blue.shown);

@@ -6,11 +6,13 @@
 #include <QImage>
 #include <QMimeData>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 #include "app/forms/controls.h"
 #include "app/forms/window.h"
@@ -22,6 +24,7 @@
 #include "drawing/form1.h"
 #include "drawing/line_record.h"
 #include "popup/form3.h"
+#include "storage/design_file.h"
 #include "tests/support/image_match.h"
 #include "tests/support/program_fixture.h"
 
@@ -163,6 +166,54 @@ TEST_F(CanvasRecordTest, CopyOffersThePictureAndTheSvgAndEveryClearEmptiesTheRec
     f.Timer1_Timer();
     ApplyDesign();
     EXPECT_TRUE(f.Lines.lines().empty());
+}
+
+// A design file that fails half-way changes Design without applying it:
+// the vector copy frames the canvas in the colours the canvas shows, with
+// lines drawn on it or none.
+TEST_F(CanvasRecordTest, TheVectorCopyFramesTheCanvasAsItIsShownAfterAFailedDesign) {
+    using Frame = std::pair<forms::Long, forms::Long>;  // bottom and right edges, top and left
+    const auto fill = [](const QByteArray& svg, const QString& rect) -> forms::Long {
+        const QRegularExpressionMatch m =
+            QRegularExpression(QRegularExpression::escape(rect) + QStringLiteral(" fill=\"#(..)(..)(..)\""))
+                .match(QString::fromUtf8(svg));
+        if (!m.hasMatch()) return -1;
+        return forms::RGB(m.captured(1).toInt(nullptr, 16), m.captured(2).toInt(nullptr, 16),
+                          m.captured(3).toInt(nullptr, 16));
+    };
+    for (const bool drawnBefore : {false, true}) {
+        SCOPED_TRACE(drawnBefore ? "lines drawn before the failed design" : "an empty canvas");
+        DestroyWindows();
+        ResetModule1();
+        messages.clear();
+        startProgram();
+        Form1& f = form1();
+        if (drawnBefore) {
+            const char* keys[] = {"5", "7", "50", "30"};
+            for (int i = 1; i <= 4; ++i) f.Text1(i).setText(QString::fromLatin1(keys[i - 1]));
+            StartDrawing();
+            for (int i = 0; i < 20; ++i) f.Timer1_Timer();
+            StopDrawing();
+        }
+        LoadDesign(
+            dir.write(QStringLiteral("half.txt"),
+                      "[vireta design file]\r\nbordercolorlight=0F0\r\nbordercolordark=00F\r\nppselcolor=F \r\n"));
+        ASSERT_EQ(messages.size(), 1u) << "the design failed";
+        const int w = int(f.Picture1.Width()), h = int(f.Picture1.Height());
+        const Frame shown{f.Picture1.Point(w - 1, h - 1), f.Picture1.Point(0, 0)};
+        ASSERT_NE(shown, (Frame{Design.bordercolorlight, Design.bordercolordark})) << "the design is not applied";
+
+        form3().Chosen = 1;  // copy
+        form3().RunPopupCommand();
+        const QMimeData* mime = QApplication::clipboard()->mimeData();
+        ASSERT_NE(mime, nullptr);
+        const QByteArray svg = mime->data(QStringLiteral("image/svg+xml"));
+        ASSERT_FALSE(svg.isEmpty());
+        const QString size = QStringLiteral("width=\"%1\" height=\"1\"");
+        EXPECT_EQ((Frame{fill(svg, QStringLiteral("<rect x=\"0\" y=\"%1\" ").arg(h - 1) + size.arg(w)),
+                         fill(svg, QStringLiteral("<rect x=\"0\" y=\"0\" ") + size.arg(w - 1))}),
+                  shown);
+    }
 }
 
 }  // namespace

@@ -10,18 +10,12 @@
 #include "app/forms/picture.h"
 #include "app/forms/types.h"
 #include "app/forms/window.h"
+#include "tests/support/errors.h"
 #include "tests/support/program_fixture.h"
 
 namespace {
 
-std::optional<int> errorOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const forms::RuntimeError& e) {
-        return e.Number();
-    }
-    return std::nullopt;
-}
+using testsupport::errorOf;
 
 class ErrorsTest : public testsupport::ProgramTest {};
 

@@ -157,7 +157,7 @@ TEST_F(SurfaceTest, ControlArrayLoadCopiesTheFirstElementHidden) {
     EXPECT_EQ(clicked, 2);
 }
 
-TEST_F(SurfaceTest, MouseEventsCarryClassicButtonValues) {
+TEST_F(SurfaceTest, MouseEventsCarryOneBitPerButton) {
     TestWindow w;
     std::vector<int> downs, moves;
     int clicks = 0;
@@ -185,8 +185,8 @@ TEST_F(SurfaceTest, AnErrorEscapingAHandlerLeavesTheProgramRunning) {
     w.box.Click = [&] { ++after; };
     click(w.box, 1, 1);
     EXPECT_EQ(after, 1) << "the next event is handled as usual";
-    EXPECT_EQ(escapedErrors, (std::vector<forms::testing::EscapedError>{{forms::ErrOverflow, QString()},
-                                                                        {0, QStringLiteral("not ours")}}));
+    EXPECT_EQ(escapedErrors, (std::vector<forms::testing::EscapedError>{
+                                 {forms::ErrOverflow, QStringLiteral("Overflow")}, {0, QStringLiteral("not ours")}}));
     escapedErrors.clear();
 }
 

@@ -13,21 +13,14 @@
 #include <optional>
 
 #include "app/forms/types.h"
+#include "tests/support/errors.h"
 #include "tests/support/ordinary_user.h"
 #include "tests/support/real_faults.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-template <typename F>
-std::optional<int> errorOf(F&& call) {
-    try {
-        call();
-    } catch (const forms::RuntimeError& e) {
-        return e.Number();
-    }
-    return std::nullopt;
-}
+using testsupport::errorOf;
 
 class TextFiles : public ::testing::Test {
 protected:

@@ -16,6 +16,7 @@
 
 #include "app/forms/types.h"
 #include "storage/textlines.h"
+#include "tests/support/errors.h"
 
 namespace {
 
@@ -25,15 +26,7 @@ void check(bool ok, const char* what) {
     std::abort();
 }
 
-template <typename F>
-std::optional<int> errorOf(F&& call) {
-    try {
-        call();
-    } catch (const forms::RuntimeError& e) {
-        return e.Number();
-    }
-    return std::nullopt;
-}
+using testsupport::errorOf;
 
 QString textOf(const std::uint8_t* data, std::size_t size, bool utf16) {
     if (!utf16) return QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));

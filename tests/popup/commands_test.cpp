@@ -71,7 +71,7 @@ protected:
         scratch.setHeight(like.Height());
         scratch.setBackColor(like.BackColor());
         scratch.setForeColor(like.ForeColor());
-        DrawBevel(scratch, look, caption);
+        DrawBevel(scratch, look, caption, form1().LWidth);
         return scratch.Image().image().convertToFormat(QImage::Format_RGB32);
     }
     // The canvas as a clear leaves it: the background inside a sunken frame.
@@ -88,7 +88,7 @@ protected:
         for (int i = 1; i <= 4; ++i) form1().Text1(i).setText(QString::fromLatin1(keys[i - 1]));
     }
     // The button as its press leaves it, so that a repaint shows.
-    static void pressButtonLook() { DrawBevel(form1().Command1, BevelLook::Pressed, ButtonCaption); }
+    static void pressButtonLook() { DrawBevel(form1().Command1, BevelLook::Pressed, ButtonCaption, form1().LWidth); }
     static QImage button() { return form1().Command1.Image().image().convertToFormat(QImage::Format_RGB32); }
     static QImage raisedButton(const QString& caption) {
         return bevelled(form1().Command1, BevelLook::Raised, caption);

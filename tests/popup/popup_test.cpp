@@ -16,25 +16,10 @@
 #include "design/apply_design.h"
 #include "drawing/form1.h"
 #include "popup/form3.h"
+#include "tests/support/designs.h"
 #include "tests/support/program_fixture.h"
 
 namespace {
-
-// Every colour distinct, the background not black, so that each check
-// tells which colour a label really has.
-DesignColours TestDesign() {
-    DesignColours d;
-    d.bordercolorlight = 0x8080FF;
-    d.bordercolordark = 0x0000C0;
-    d.backcolor = 0x303030;
-    d.drawcolor = 0x00FFFF;
-    d.ppfontcolor = 0x00C0C0;
-    d.ppselcolor = 0xC00000;
-    d.ppselfontcolor = 0x00FF00;
-    d.pptitlebackcolor = 0x800080;
-    d.pptitlefontcolor = 0xFFFFFF;
-    return d;
-}
 
 constexpr int kTopOfLastItem = 139;
 
@@ -44,7 +29,7 @@ protected:
         ProgramTest::SetUp();
         startProgram();
         form1().setVisible(true);
-        Design = TestDesign();
+        Design = testsupport::DistinctDesign();
         ApplyDesign();
         // Let the main window's activation arrive now, not after the popup's.
         processEvents(20);
@@ -247,7 +232,7 @@ TEST_F(PopupTest, AHeightReachingItsTargetAtTheEndOfATickGrowsOnceMore) {
     std::vector<int> heights;
     p.Resize = [&] { heights.push_back(int(p.Height()) / 15); };
     p.Timer1_Timer();
-    EXPECT_EQ(heights.size(), 60u);
+    ASSERT_EQ(heights.size(), 60u);
     EXPECT_EQ(heights.front(), 161);
     EXPECT_EQ(heights.back(), 160);
     EXPECT_EQ(int(PopupMode), 0);

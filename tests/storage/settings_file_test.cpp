@@ -21,6 +21,8 @@
 #include <functional>
 #include <optional>
 #include <ostream>
+#include <utility>
+#include <vector>
 
 #include "app/form2.h"
 #include "app/forms/runtime.h"
@@ -190,6 +192,17 @@ INSTANTIATE_TEST_SUITE_P(Lines, BrokenSettingsLine,
                                            BadSettings{"hexadecimal", "left=&H10"},
                                            BadSettings{"state 3", "windowstate=3"},
                                            BadSettings{"state -1", "windowstate=-1"}));
+
+// The design named before the bad line is loaded and stays, but its path
+// is forgotten with the failure, so the next close does not name it.
+TEST_F(SettingsTest, ABadLineAfterTheDesignLineForgetsItsPath) {
+    const QString design = designFile(QStringLiteral("red.txt"), QStringLiteral("F00"));
+    startWith(lines(
+        {QStringLiteral("[vireta settings file]"), QStringLiteral("design=") + design, QStringLiteral("left=40000")}));
+    expectOnly(kFailed);
+    EXPECT_TRUE(DesignPath.isEmpty());
+    EXPECT_EQ(Design.backcolor, 0x0000F0);
+}
 
 class BrokenSettingsFile : public SettingsTest, public ::testing::WithParamInterface<BadSettings> {};
 
@@ -462,7 +475,6 @@ void SettingsNodes::startAndCloseOverEachNode(bool devices) {
              link(d);
          },
          true, notes},
-        {"a dangling link", false, link, true, QStringLiteral("nothing")},
         {"a link to a pipe", false,
          [&](const testsupport::TempDir& d) {
              node(d, S_IFIFO);
@@ -517,6 +529,53 @@ void SettingsNodes::startAndCloseOverEachNode(bool devices) {
         EXPECT_EQ(nodeAt(d.filePath(QStringLiteral("settings.ini"))),
                   type == S_IFIFO ? QStringLiteral("pipe") : QStringLiteral("device 1:3"));
         EXPECT_EQ(d.entries(), QStringList{QStringLiteral("settings.ini")});
+    }
+}
+
+// A link that leads where nothing is yet (dotfiles set up before the first
+// run) gets the default file at its end, and the close writes through it;
+// one whose end cannot be made fails as a default file that cannot be
+// written does, and leaves nothing behind.
+TEST_F(SettingsNodes, ALinkToNothingGetsTheDefaultFileAtItsEnd) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> links;  // link, what it names
+        const char* end;                                         // where the file is made; null: nowhere
+    };
+    const Case cases[] = {
+        {"to a name in its folder", {{"settings.ini", "vireta.ini"}}, "vireta.ini"},
+        {"into a folder of dotfiles", {{"settings.ini", "dotfiles/vireta.ini"}}, "dotfiles/vireta.ini"},
+        {"through a second link", {{"settings.ini", "hop"}, {"hop", "dotfiles/vireta.ini"}}, "dotfiles/vireta.ini"},
+        {"into a folder that is not there", {{"settings.ini", "nowhere/vireta.ini"}}, nullptr},
+        {"round in a circle", {{"settings.ini", "hop"}, {"hop", "settings.ini"}}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const testsupport::TempDir d;
+        forms::testing::seams().appPath = d.path();
+        d.mkdir(QStringLiteral("dotfiles"));
+        for (const auto& [from, to] : c.links)
+            ASSERT_EQ(symlink(to, QFile::encodeName(d.filePath(QString::fromLatin1(from))).constData()), 0);
+        const QStringList before = d.entries();
+        restart();
+        if (!c.end) {
+            expectOnly(kFailed);
+            EXPECT_EQ(d.entries(), before);
+            EXPECT_TRUE(QDir(d.filePath(QStringLiteral("dotfiles"))).isEmpty());
+            continue;
+        }
+        EXPECT_TRUE(messages.empty());
+        const QString end = QString::fromLatin1(c.end);
+        EXPECT_EQ(d.read(end), kDefaultFile);
+        form1().setLeft(1500);
+        form1().Unload();
+        EXPECT_TRUE(escapedErrors.empty());
+        EXPECT_TRUE(forms::IsSymbolicLink(d.filePath(QStringLiteral("settings.ini"))));
+        EXPECT_TRUE(d.read(end).contains("\r\nleft=1500\r\n")) << d.read(end).toStdString();
+        EXPECT_TRUE(d.read(end).endsWith("\r\nwindowstate=0\r\n"));
+        restart();
+        EXPECT_TRUE(messages.empty());
+        EXPECT_EQ(form1().Left(), 1500);
     }
 }
 

@@ -13,6 +13,7 @@
 
 #include "app/forms/textfile.h"
 #include "app/forms/types.h"
+#include "tests/support/errors.h"
 #include "tests/support/real_faults.h"
 #include "tests/support/temp_dir.h"
 
@@ -20,16 +21,7 @@ namespace {
 
 const QString CrLf = QStringLiteral("\r\n");
 
-// The error number a call throws, or nothing when it returns.
-template <typename F>
-std::optional<int> errorOf(F&& call) {
-    try {
-        call();
-    } catch (const forms::RuntimeError& e) {
-        return e.Number();
-    }
-    return std::nullopt;
-}
+using testsupport::errorOf;
 
 QString repeated(const QString& piece, int times) {
     QString text;
@@ -357,8 +349,8 @@ TEST_F(TextFileHelpers, WriteFailures) {
 TEST_F(TextFileHelpers, AFailedWriteKeepsTheOldFile) {
     const QString path = dir.write(QStringLiteral("settings.ini"), "[vireta settings file]\r\nleft=15\r\n");
     struct Fault {
-        int forms::testing::FileFaults::*field;
-        int number;
+        std::optional<forms::ErrorNumber> forms::testing::FileFaults::*field;
+        forms::ErrorNumber number;
     };
     for (const Fault fault : {Fault{&forms::testing::FileFaults::openForWrite, forms::ErrPermissionDenied},
                               Fault{&forms::testing::FileFaults::write, forms::ErrDiskFull}}) {
