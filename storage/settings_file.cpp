@@ -94,6 +94,7 @@ void LoadSettings() {
     Placed placed;
     try {
         const QString path = SettingsPath();
+        forms::RemoveStaleTemporaries(path);
         if (!forms::FileExists(path)) {
             WriteTextFile(path, kHeader + CrLf + QStringLiteral("left=0") + CrLf + QStringLiteral("top=0") + CrLf +
                                     QStringLiteral("width=4800") + CrLf + QStringLiteral("height=3000") + CrLf +

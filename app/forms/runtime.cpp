@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -11,9 +12,17 @@
 #include <QMimeData>
 #include <QPalette>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QTimer>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 
 #include "app/forms/detail.h"
 #include "app/forms/event.h"
@@ -86,16 +95,110 @@ void preferX11OnWayland(int argc, char** argv) {
 }
 }  // namespace
 
+namespace {
+// When the X server goes away (it was ended, the session logged out), the
+// toolkit says so and calls exit(1) from wherever the connection was found
+// broken: inside a message box's loop, a menu's, a handler. exit() would
+// then run the destructors of the windows and of the application under
+// the frames that still use them. Nothing can be shown or saved without a
+// display, and settings.ini is written only by a close the user asked for,
+// so the program ends here, with the same code and no destructor at all.
+QtMessageHandler toolkitMessages = nullptr;
+
+void onToolkitMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    toolkitMessages(type, context, message);
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("The X11 connection broke"))) {
+        std::fflush(nullptr);
+        ::_exit(1);
+    }
+}
+
+// SIGTERM (a logout), SIGHUP (a closed terminal) and SIGINT (Ctrl+C) close
+// the main window as the user would, so that its settings are saved. The
+// handler only writes the signal's number into a pipe; the window is
+// closed from the event loop, where it is safe to. A second signal while
+// the first is handled ends the program at once.
+int signalPipe[2] = {-1, -1};
+volatile sig_atomic_t signalSeen = 0;
+bool started = false;  // the start procedure has returned
+bool closeAsked = false;
+
+void onSignal(int number) {
+    if (signalSeen) {
+        ::signal(number, SIG_DFL);
+        ::raise(number);
+        return;
+    }
+    signalSeen = number;
+    const int saved = errno;
+    const char byte = char(number);
+    if (::write(signalPipe[1], &byte, 1) < 0) {
+        // The pipe is full only when a close is already on its way.
+    }
+    errno = saved;
+}
+
+void catchEndingSignals() {
+    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int number : {SIGTERM, SIGHUP, SIGINT}) ::sigaction(number, &action, nullptr);
+    // A reader of the clipboard or a window manager that goes away while
+    // the program writes to it must not end it: the write fails instead.
+    ::signal(SIGPIPE, SIG_IGN);
+}
+
+void closeMainWindow() {
+    if (!started) return;  // run() asks again once the start is done
+    // A message box or a menu that is open holds its own event loop; it is
+    // dismissed first, and the window closed once that loop has returned.
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+        popup->close();
+        QTimer::singleShot(0, closeMainWindow);
+        return;
+    }
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->close();
+        QTimer::singleShot(0, closeMainWindow);
+        return;
+    }
+    // The window manager's close, which a window without a title bar
+    // ignores: only the main window takes it, and unloads as when the
+    // user closes it.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (dynamic_cast<detail::FormWidget*>(w)) QCoreApplication::postEvent(w, new QCloseEvent);
+}
+
+void watchEndingSignals() {
+    if (signalPipe[0] < 0) return;
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, [] {
+        char bytes[16];
+        while (::read(signalPipe[0], bytes, sizeof bytes) > 0) {
+        }
+        closeAsked = true;
+        closeMainWindow();
+    });
+}
+}  // namespace
+
 Runtime::Runtime(int& argc, char** argv) {
+    toolkitMessages = qInstallMessageHandler(onToolkitMessage);
+    catchEndingSignals();
     preferX11OnWayland(argc, argv);
     application() = std::make_unique<QApplication>(argc, argv);
     InitToolkit();
+    watchEndingSignals();
 }
 
 Runtime::~Runtime() { application().reset(); }
 
 int Runtime::run(void (*start)()) {
     Dispatch(start);
+    started = true;
+    if (closeAsked) QTimer::singleShot(0, closeMainWindow);
     return QApplication::exec();
 }
 
