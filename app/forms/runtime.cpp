@@ -151,7 +151,6 @@ void catchEndingSignals() {
 }
 
 void closeMainWindow() {
-    if (!started) return;  // run() asks again once the start is done
     // A message box or a menu that is open holds its own event loop; it is
     // dismissed first, and the window closed once that loop has returned.
     if (QWidget* popup = QApplication::activePopupWidget()) {
@@ -164,6 +163,7 @@ void closeMainWindow() {
         QTimer::singleShot(0, closeMainWindow);
         return;
     }
+    if (!started) return;  // run() asks again once the start is done
     // The window manager's close, which a window without a title bar
     // ignores: only the main window takes it, and unloads as when the
     // user closes it.
@@ -207,6 +207,8 @@ void MsgBox(const QString& text, MsgIcon icon, const QString& title) {
         hook({text, icon, title});
         return;
     }
+    // Once the program is asked to end, what it would say waits for no one.
+    if (closeAsked) return;
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     shown.replace(QChar(u'\r'), QChar(u'\n'));
