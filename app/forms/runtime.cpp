@@ -17,12 +17,15 @@
 #include <QTimer>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <new>
+#include <string>
 
 #include "app/forms/detail.h"
 #include "app/forms/event.h"
@@ -96,21 +99,33 @@ void preferX11OnWayland(int argc, char** argv) {
 }  // namespace
 
 namespace {
-// When the X server goes away (it was ended, the session logged out), the
-// toolkit says so and calls exit(1) from wherever the connection was found
-// broken: inside a message box's loop, a menu's, a handler. exit() would
-// then run the destructors of the windows and of the application under
-// the frames that still use them. Nothing can be shown or saved without a
-// display, and settings.ini is written only by a close the user asked for,
-// so the program ends here, with the same code and no destructor at all.
+// Three things the toolkit reports leave it nothing sound to go on with.
+// The X server went away (it was ended, the session logged out): the
+// toolkit would call exit(1) from wherever it found the connection broken,
+// inside a message box's loop, a menu's, a handler, and exit() would run
+// the destructors of the windows and of the application under the frames
+// that still use them. A thread could not be made (too little memory for
+// its stack): the toolkit then waits for it for ever (the image drawing's
+// pool, the desktop bus). A fatal message (no display to connect to, no
+// platform plugin that loads): the toolkit would abort and dump core.
+// Nothing can be shown or saved then, and settings.ini is written only by
+// a close the user asked for: the program says why and ends at once,
+// with exit code 1 and no destructor.
 QtMessageHandler toolkitMessages = nullptr;
+constexpr const char* kNoMemory = "not enough memory to run; the program ends";
+
+[[noreturn]] void endAtOnce(const char* why) {
+    if (why) std::fprintf(stderr, "vireta: %s\n", why);
+    std::fflush(nullptr);
+    ::_exit(1);
+}
 
 void onToolkitMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     toolkitMessages(type, context, message);
-    if (type == QtWarningMsg && message.startsWith(QLatin1String("The X11 connection broke"))) {
-        std::fflush(nullptr);
-        ::_exit(1);
-    }
+    if (type == QtFatalMsg) endAtOnce(nullptr);
+    if (type != QtWarningMsg && type != QtCriticalMsg) return;
+    if (message.startsWith(QLatin1String("The X11 connection broke"))) endAtOnce(nullptr);
+    if (message.startsWith(QLatin1String("QThread::start: Thread creation error"))) endAtOnce(kNoMemory);
 }
 
 // SIGTERM (a logout), SIGHUP (a closed terminal) and SIGINT (Ctrl+C) close
@@ -185,6 +200,12 @@ void watchEndingSignals() {
 }  // namespace
 
 Runtime::Runtime(int& argc, char** argv) {
+    // The toolkit's helper threads (the X connection's reader, the desktop
+    // bus, the image drawing's pool) would each reserve a malloc arena of
+    // 64 MiB of address space; under a limit on it (ulimit -v) that leaves
+    // no room for the next thread's stack. Their allocations are few: one
+    // arena serves them all.
+    mallopt(M_ARENA_MAX, 1);
     toolkitMessages = qInstallMessageHandler(onToolkitMessage);
     catchEndingSignals();
     preferX11OnWayland(argc, argv);
@@ -196,7 +217,22 @@ Runtime::Runtime(int& argc, char** argv) {
 Runtime::~Runtime() { application().reset(); }
 
 int Runtime::run(void (*start)()) {
-    Dispatch(start);
+    // The start procedure guards what ordinary input can break; what still
+    // escapes it (memory too short to decode the splash picture or to make
+    // a window) leaves windows half made or none at all, and a program that
+    // shows nothing and never ends.
+    try {
+        start();
+    } catch (const EndSignal&) {
+    } catch (const RuntimeError& e) {
+        endAtOnce(qPrintable(QStringLiteral("cannot start: ") + e.Description()));
+    } catch (const std::bad_alloc&) {
+        endAtOnce(kNoMemory);
+    } catch (const std::exception& e) {
+        endAtOnce((std::string("cannot start: ") + e.what()).c_str());
+    } catch (...) {
+        endAtOnce("cannot start");
+    }
     started = true;
     if (closeAsked) QTimer::singleShot(0, closeMainWindow);
     return QApplication::exec();
