@@ -1,10 +1,13 @@
 #include "app/forms/runtime.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
@@ -20,12 +23,14 @@
 #include <malloc.h>
 #include <signal.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "app/forms/detail.h"
 #include "app/forms/event.h"
@@ -199,6 +204,58 @@ void watchEndingSignals() {
 }
 }  // namespace
 
+namespace {
+// A reader that pastes a large picture takes it piece by piece (INCR): it
+// asks for each piece by deleting the last one, and the toolkit answers as
+// it handles the reader's property events. A program that ends mid-way
+// leaves the reader waiting for the closing empty piece, for ever if it
+// has no timeout of its own. So the end waits while readers are still
+// taking pieces: a reader is under way while its property events keep
+// coming, and done once they have stopped for a while.
+class ClipboardReaders : public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t") return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        const int kind = event->response_type & 0x7F;
+        if (kind == XCB_SELECTION_REQUEST) {
+            const auto* request = static_cast<const xcb_selection_request_event_t*>(message);
+            if (std::find(readers_.begin(), readers_.end(), request->requestor) == readers_.end())
+                readers_.push_back(request->requestor);
+            if (readers_.size() > 64) readers_.erase(readers_.begin());
+        } else if (kind == XCB_PROPERTY_NOTIFY) {
+            const auto* notify = static_cast<const xcb_property_notify_event_t*>(message);
+            if (std::find(readers_.begin(), readers_.end(), notify->window) != readers_.end()) lastPiece_.start();
+        }
+        return false;
+    }
+    // Lets the toolkit serve the readers still under way, for as long as
+    // they keep taking pieces.
+    void finish() {
+        constexpr qint64 quietMs = 1000, longestMs = 15000;
+        if (!lastPiece_.isValid() || lastPiece_.elapsed() >= quietMs) return;
+        QElapsedTimer waited;
+        waited.start();
+        QEventLoop loop;
+        QTimer check;
+        QObject::connect(&check, &QTimer::timeout, [&] {
+            if (lastPiece_.elapsed() >= quietMs || waited.elapsed() >= longestMs) loop.quit();
+        });
+        check.start(50);
+        loop.exec();
+    }
+
+private:
+    std::vector<xcb_window_t> readers_;  // windows that asked for our selections
+    QElapsedTimer lastPiece_;
+};
+
+ClipboardReaders& clipboardReaders() {
+    static ClipboardReaders* readers = new ClipboardReaders;  // outlives the application
+    return *readers;
+}
+}  // namespace
+
 Runtime::Runtime(int& argc, char** argv) {
     // The toolkit's helper threads (the X connection's reader, the desktop
     // bus, the image drawing's pool) would each reserve a malloc arena of
@@ -212,6 +269,7 @@ Runtime::Runtime(int& argc, char** argv) {
     application() = std::make_unique<QApplication>(argc, argv);
     InitToolkit();
     watchEndingSignals();
+    QCoreApplication::instance()->installNativeEventFilter(&clipboardReaders());
 }
 
 Runtime::~Runtime() { application().reset(); }
@@ -235,7 +293,9 @@ int Runtime::run(void (*start)()) {
     }
     started = true;
     if (closeAsked) QTimer::singleShot(0, closeMainWindow);
-    return QApplication::exec();
+    const int code = QApplication::exec();
+    clipboardReaders().finish();
+    return code;
 }
 
 void MsgBox(const QString& text, MsgIcon icon, const QString& title) {
