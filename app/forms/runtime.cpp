@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMessageBox>
@@ -274,11 +275,28 @@ Runtime::Runtime(int& argc, char** argv) {
 
 Runtime::~Runtime() { application().reset(); }
 
+namespace {
+// Without a font that can draw the program's texts (a desktop whose font
+// configuration lists none) every caption and message would be empty
+// boxes, and the user would not know why. The program says so once, on
+// stderr and in a box drawn with whatever font remains, and runs on.
+void sayWhenNoFontDraws() {
+    const QFontMetrics metrics(detail::defaultFont());
+    const QString sample = QStringLiteral("Start0123456789");
+    for (const QChar c : sample)
+        if (metrics.inFont(c)) return;
+    const QString text = QStringLiteral("No usable font was found: the program's texts cannot be shown.");
+    std::fprintf(stderr, "vireta: %s\n", qPrintable(text));
+    MsgBox(text, MsgIcon::Exclamation, QGuiApplication::applicationDisplayName());
+}
+}  // namespace
+
 int Runtime::run(void (*start)()) {
     // The start procedure guards what ordinary input can break; what still
     // escapes it (memory too short to decode the splash picture or to make
     // a window) leaves windows half made or none at all, and a program that
     // shows nothing and never ends.
+    sayWhenNoFontDraws();
     try {
         start();
     } catch (const EndSignal&) {
