@@ -80,8 +80,7 @@ const timespec runStarted = [] {
 // Our temporary files are the target's name, a dot, a base-36 number and
 // ".tmp" (makeTemporary).
 bool isOurTemporary(const QByteArray& entry, const QByteArray& target) {
-    if (entry.size() < target.size() + 6 || !entry.startsWith(target + '.') || !entry.endsWith(".tmp"))
-        return false;
+    if (entry.size() < target.size() + 6 || !entry.startsWith(target + '.') || !entry.endsWith(".tmp")) return false;
     const QByteArray number = entry.mid(target.size() + 1, entry.size() - target.size() - 5);
     if (number.isEmpty() || number.size() > 13) return false;
     return std::all_of(number.begin(), number.end(),
