@@ -52,14 +52,14 @@ def popup_unfolding(s, t):
     return v.app
 
 
-def popup_open(s, t):
-    v = Vireta(s, t, files={"settings.ini": SETTINGS})
+def popup_open(s, t, settings=SETTINGS):
+    v = Vireta(s, t, files={"settings.ini": settings})
     v.open_popup(40, 40)
     return v.app
 
 
-def editor(s, t):
-    v = Vireta(s, t, files={"settings.ini": SETTINGS})
+def editor(s, t, settings=SETTINGS):
+    v = Vireta(s, t, files={"settings.ini": settings})
     v.choose(v.open_popup(40, 40), "scheme")
 
     def shown():
@@ -69,8 +69,8 @@ def editor(s, t):
     return v.app, wait_until(shown, 10, message="the editor")
 
 
-def swatch_menu(s, t):
-    app, ed = editor(s, t)
+def swatch_menu(s, t, settings=SETTINGS):
+    app, ed = editor(s, t, settings)
     time.sleep(0.3)
     s.click(120 + 28, 8 + 28, window=ed)
     wait_until(lambda: len(app.windows()) > 2, 10, message="the swatch's menu to open")

@@ -6,6 +6,7 @@ import os
 import signal
 import time
 
+import test_display_lost as display_lost
 import vireta_e2e
 from journeys import MAIN_TITLE, Vireta
 from vireta_e2e import wait_until
@@ -33,15 +34,27 @@ class Signals(vireta_e2e.TestCase):
                 self.assertEqual(v.app.wait_exit(10), 0, v.app.log())
                 self.assertEqual(v.app.read("settings.ini"), saved(moved.x * 15, moved.y * 15))
 
-    def test_a_signal_over_a_message_box_still_saves(self):
-        with self.session() as s:
-            app = s.start_program(self.binary(), files={"settings.ini": b"[not vireta]\r\n"})
-            wait_until(lambda: app.windows(name=MAIN_TITLE), 10, message="the settings message")
-            os.kill(app.pid, signal.SIGTERM)
-            self.assertEqual(app.wait_exit(10), 0, app.log())
-            written = app.read("settings.ini")
-            self.assertTrue(written.startswith(b"[vireta settings file]\r\nleft="), written)
-            self.assertTrue(written.endswith(b"\r\ndesign=\r\nwindowstate=0\r\n"), written)
+    def test_a_signal_over_a_message_box_or_a_menu_still_saves(self):
+        # Six lines, as a first start writes them: a save adds the seventh.
+        six = SETTINGS.replace(b"windowstate=0\r\n", b"")
+        states = [
+            ("settings message", lambda s: self.start_to_box(s, b"[not vireta]\r\n")),
+            ("swatch menu", lambda s: display_lost.swatch_menu(s, self, six)),
+            ("program's popup", lambda s: display_lost.popup_open(s, self, six)),
+        ]
+        for name, reach in states:
+            with self.subTest(state=name), self.session() as s:
+                app = reach(s)
+                os.kill(app.pid, signal.SIGTERM)
+                self.assertEqual(app.wait_exit(10), 0, app.log())
+                written = app.read("settings.ini")
+                self.assertTrue(written.startswith(b"[vireta settings file]\r\nleft="), written)
+                self.assertTrue(written.endswith(b"\r\ndesign=\r\nwindowstate=0\r\n"), written)
+
+    def start_to_box(self, s, settings):
+        app = s.start_program(self.binary(), files={"settings.ini": settings})
+        wait_until(lambda: app.windows(name=MAIN_TITLE), 10, message="the settings message")
+        return app
 
     def test_a_second_signal_ends_the_program_at_once(self):
         with self.session() as s:
