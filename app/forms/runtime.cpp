@@ -71,9 +71,12 @@ void resetSeams() { seams() = Seams{}; }
 }  // namespace testing
 
 namespace {
+// Made and ended by Runtime alone. Never by exit(): a library that calls it
+// from inside an event (a message box's loop on the stack) must not have
+// the application destroyed under that loop.
 std::unique_ptr<QApplication>& application() {
-    static std::unique_ptr<QApplication> app;
-    return app;
+    static auto* app = new std::unique_ptr<QApplication>;
+    return *app;
 }
 }  // namespace
 
