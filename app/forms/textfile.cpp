@@ -62,7 +62,7 @@ QByteArray folderOf(const QByteArray& file) {
 int makeTemporary(const QByteArray& target, QByteArray& name) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = target + '.' + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + ".tmp";
-        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     errno = EEXIST;
@@ -177,7 +177,15 @@ QByteArray FileNameBytes(const QString& path) { return EncodeText(path); }
 QString FileNameFromBytes(const QByteArray& name) { return DecodeText(name); }
 
 void RemoveStaleTemporaries(const QString& path) {
-    const QByteArray target = FileNameBytes(path);
+    // A link's file is written beside the file it leads to, and so are the
+    // temporaries of that write.
+    QByteArray target = FileNameBytes(path);
+    if (IsSymbolicLink(path)) {
+        if (char* resolved = ::realpath(target.constData(), nullptr)) {
+            target = resolved;
+            std::free(resolved);
+        }
+    }
     const QByteArray folder = folderOf(target);
     const qsizetype slash = target.lastIndexOf('/');
     const QByteArray name = slash < 0 ? target : target.mid(slash + 1);

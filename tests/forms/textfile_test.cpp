@@ -240,6 +240,15 @@ TEST_F(TextFiles, OnlyOurOwnTemporariesFromEarlierRunsAreRemoved) {
     EXPECT_EQ(left, (QStringList{"other.ini.k3x9.tmp", "settings.ini", "settings.ini.FOO.tmp", "settings.ini.dir.tmp",
                                  "settings.ini.inuse.tmp", "settings.ini.k3x9.tmp.bak", "settings.ini.link.tmp",
                                  "settings.ini.tmp"}));
+
+    // Through a link, the write's temporaries lie beside the file it leads to.
+    const QString real = dir.mkdir(QStringLiteral("dotfiles"));
+    dir.write(QStringLiteral("dotfiles/vireta.ini"), "[x]\r\n");
+    dir.write(QStringLiteral("dotfiles/vireta.ini.k3x9.tmp"), "left over\r\n");
+    age(QStringLiteral("dotfiles/vireta.ini.k3x9.tmp"));
+    ASSERT_TRUE(QFile::link(real + QStringLiteral("/vireta.ini"), dir.filePath(QStringLiteral("linked.ini"))));
+    forms::RemoveStaleTemporaries(dir.filePath(QStringLiteral("linked.ini")));
+    EXPECT_EQ(QDir(real).entryList(QDir::Files), QStringList{QStringLiteral("vireta.ini")});
 }
 
 TEST_F(TextFiles, AFileThatMayNotBeReadFails) {
