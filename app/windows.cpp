@@ -12,9 +12,12 @@ struct Instances {
     std::unique_ptr<Form2> two;
     std::unique_ptr<Form3> three;
 };
+// Ended by DestroyWindows alone, in the order it gives. Never by exit():
+// called from inside an event, it would destroy the windows under the
+// handler and the menu or message box still running on the stack.
 Instances& instances() {
-    static Instances i;
-    return i;
+    static auto* i = new Instances;
+    return *i;
 }
 }  // namespace
 

@@ -109,6 +109,7 @@ void LoadSettings() {
     Placed placed;
     try {
         const QString path = SettingsPath();
+        forms::RemoveStaleTemporaries(path);
         if (!forms::FileExists(path)) {
             // A link that leads where nothing is yet (dotfiles set up before
             // the first run) gets the default file at its end: nothing is

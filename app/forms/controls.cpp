@@ -15,6 +15,7 @@
 
 #include "app/forms/detail.h"
 #include "app/forms/rgb.h"
+#include "app/forms/textfile.h"
 #include "app/forms/window.h"
 
 namespace forms {
@@ -142,7 +143,11 @@ DropData dropDataFrom(const QMimeData* mime) {
     if (!mime) return data;
     if (mime->hasUrls()) {
         for (const QUrl& url : mime->urls())
-            if (url.isLocalFile()) data.Files << url.toLocalFile();
+            // The path as the bytes the URL spells: a name that is not UTF-8
+            // would otherwise come out as replacement characters.
+            if (url.isLocalFile())
+                data.Files << FileNameFromBytes(
+                    QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
     }
     if (mime->hasText()) data.Text = mime->text();
     return data;

@@ -1,10 +1,15 @@
 #include "app/forms/runtime.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
@@ -12,11 +17,22 @@
 #include <QMimeData>
 #include <QPalette>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QTimer>
+
+#include <fcntl.h>
+#include <malloc.h>
+#include <signal.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -59,9 +75,12 @@ void resetSeams() { seams() = Seams{}; }
 }  // namespace testing
 
 namespace {
+// Made and ended by Runtime alone. Never by exit(): a library that calls it
+// from inside an event (a message box's loop on the stack) must not have
+// the application destroyed under that loop.
 std::unique_ptr<QApplication>& application() {
-    static std::unique_ptr<QApplication> app;
-    return app;
+    static auto* app = new std::unique_ptr<QApplication>;
+    return *app;
 }
 }  // namespace
 
@@ -127,7 +146,11 @@ QByteArray& noDisplayLine() {
     static QByteArray line;
     return line;
 }
+void onToolkitMessage(QtMsgType type, const QMessageLogContext& context, const QString& message);
 void holdMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    // A thread that cannot be made is waited for at once, while the
+    // toolkit starts too: that message cannot wait its turn.
+    if (text.startsWith(QLatin1String("QThread::start"))) onToolkitMessage(type, context, text);
     if (type == QtFatalMsg) {
         const QByteArray& line = noDisplayLine();
         std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
@@ -136,19 +159,175 @@ void holdMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
     }
     heldMessages().push_back({type, QByteArray(context.category), text});
 }
+
+// Three things the toolkit reports leave it nothing sound to go on with.
+// The X server went away (it was ended, the session logged out): the
+// toolkit would call exit(1) from wherever it found the connection broken,
+// inside a message box's loop, a menu's, a handler, and exit() would run
+// the destructors of the windows and of the application under the frames
+// that still use them. A thread could not be made (too little memory for
+// its stack): the toolkit then waits for it for ever (the image drawing's
+// pool, the desktop bus). A fatal message (no display to connect to, no
+// platform plugin that loads): the toolkit would abort and dump core.
+// Nothing can be shown or saved then, and settings.ini is written only by
+// a close the user asked for: the program says why and ends at once,
+// with exit code 1 and no destructor.
+QtMessageHandler toolkitMessages = nullptr;
+constexpr const char* kNoMemory = "not enough memory to run; the program ends";
+
+[[noreturn]] void endAtOnce(const char* why) {
+    if (why) std::fprintf(stderr, "vireta: %s\n", why);
+    std::fflush(nullptr);
+    ::_exit(1);
+}
+
+void onToolkitMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    // Standard error of a render is for what the program has to say; the
+    // toolkit's remarks about a desktop it does not use are no part of it.
+    if (!windowless() || type == QtCriticalMsg || type == QtFatalMsg) toolkitMessages(type, context, message);
+    if (type == QtFatalMsg) endAtOnce(nullptr);
+    if (type != QtWarningMsg && type != QtCriticalMsg) return;
+    if (message.startsWith(QLatin1String("The X11 connection broke"))) endAtOnce(nullptr);
+    if (message.startsWith(QLatin1String("QThread::start: Thread creation error"))) endAtOnce(kNoMemory);
+}
+
+// SIGTERM (a logout), SIGHUP (a closed terminal) and SIGINT (Ctrl+C) close
+// the main window as the user would, so that its settings are saved. The
+// handler only writes the signal's number into a pipe; the window is
+// closed from the event loop, where it is safe to. A second signal while
+// the first is handled ends the program at once.
+int signalPipe[2] = {-1, -1};
+volatile sig_atomic_t signalSeen = 0;
+bool started = false;  // the start procedure has returned
+bool closeAsked = false;
+
+void onSignal(int number) {
+    if (signalSeen) {
+        ::signal(number, SIG_DFL);
+        ::raise(number);
+        return;
+    }
+    signalSeen = number;
+    const int saved = errno;
+    const char byte = char(number);
+    if (::write(signalPipe[1], &byte, 1) < 0) {
+        // The pipe is full only when a close is already on its way.
+    }
+    errno = saved;
+}
+
+void catchEndingSignals() {
+    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int number : {SIGTERM, SIGHUP, SIGINT}) ::sigaction(number, &action, nullptr);
+    // A reader of the clipboard or a window manager that goes away while
+    // the program writes to it must not end it: the write fails instead.
+    ::signal(SIGPIPE, SIG_IGN);
+}
+
+void closeMainWindow() {
+    // A message box or a menu that is open holds its own event loop; it is
+    // dismissed first, and the window closed once that loop has returned.
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+        popup->close();
+        QTimer::singleShot(0, closeMainWindow);
+        return;
+    }
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->close();
+        QTimer::singleShot(0, closeMainWindow);
+        return;
+    }
+    if (!started) return;  // run() asks again once the start is done
+    // The window manager's close, which a window without a title bar
+    // ignores: only the main window takes it, and unloads as when the
+    // user closes it.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (dynamic_cast<detail::FormWidget*>(w)) QCoreApplication::postEvent(w, new QCloseEvent);
+}
+
+void watchEndingSignals() {
+    if (signalPipe[0] < 0) return;
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, [] {
+        char bytes[16];
+        while (::read(signalPipe[0], bytes, sizeof bytes) > 0) {
+        }
+        closeAsked = true;
+        closeMainWindow();
+    });
+}
+}  // namespace
+
+namespace {
+// A reader that pastes a large picture takes it piece by piece (INCR): it
+// asks for each piece by deleting the last one, and the toolkit answers as
+// it handles the reader's property events. A program that ends mid-way
+// leaves the reader waiting for the closing empty piece, for ever if it
+// has no timeout of its own. So the end waits while readers are still
+// taking pieces: a reader is under way while its property events keep
+// coming, and done once they have stopped for a while.
+class ClipboardReaders : public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t") return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        const int kind = event->response_type & 0x7F;
+        if (kind == XCB_SELECTION_REQUEST) {
+            const auto* request = static_cast<const xcb_selection_request_event_t*>(message);
+            if (std::find(readers_.begin(), readers_.end(), request->requestor) == readers_.end())
+                readers_.push_back(request->requestor);
+            if (readers_.size() > 64) readers_.erase(readers_.begin());
+        } else if (kind == XCB_PROPERTY_NOTIFY) {
+            const auto* notify = static_cast<const xcb_property_notify_event_t*>(message);
+            if (std::find(readers_.begin(), readers_.end(), notify->window) != readers_.end()) lastPiece_.start();
+        }
+        return false;
+    }
+    // Lets the toolkit serve the readers still under way, for as long as
+    // they keep taking pieces.
+    void finish() {
+        constexpr qint64 quietMs = 1000, longestMs = 15000;
+        if (!lastPiece_.isValid() || lastPiece_.elapsed() >= quietMs) return;
+        QElapsedTimer waited;
+        waited.start();
+        QEventLoop loop;
+        QTimer check;
+        QObject::connect(&check, &QTimer::timeout, [&] {
+            if (lastPiece_.elapsed() >= quietMs || waited.elapsed() >= longestMs) loop.quit();
+        });
+        check.start(50);
+        loop.exec();
+    }
+
+private:
+    std::vector<xcb_window_t> readers_;  // windows that asked for our selections
+    QElapsedTimer lastPiece_;
+};
+
+ClipboardReaders& clipboardReaders() {
+    static ClipboardReaders* readers = new ClipboardReaders;  // outlives the application
+    return *readers;
+}
 }  // namespace
 
 Runtime::Runtime(int& argc, char** argv, const RuntimeOptions& options) {
+    // The toolkit's helper threads (the X connection's reader, the desktop
+    // bus, the image drawing's pool) would each reserve a malloc arena of
+    // 64 MiB of address space; under a limit on it (ulimit -v) that leaves
+    // no room for the next thread's stack. Their allocations are few: one
+    // arena serves them all.
+    mallopt(M_ARENA_MAX, 1);
     windowless() = options.windowless;
+    toolkitMessages = qInstallMessageHandler(onToolkitMessage);
+    catchEndingSignals();
     if (options.windowless) {
         // No display, whatever the environment or the arguments name: the
         // toolkit is given none of them.
         qputenv("QT_QPA_PLATFORM", "offscreen");
-        // Standard error is for what the program has to say; the toolkit's
-        // remarks about a desktop it does not use are no part of it.
-        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
-            if (type == QtCriticalMsg || type == QtFatalMsg) qt_message_output(type, context, text);
-        });
         static int noArguments = 1;
         application() = std::make_unique<QApplication>(noArguments, argv);
     } else {
@@ -161,13 +340,51 @@ Runtime::Runtime(int& argc, char** argv, const RuntimeOptions& options) {
             qt_message_output(m.type, QMessageLogContext(nullptr, 0, nullptr, m.category.constData()), m.text);
     }
     InitToolkit();
+    watchEndingSignals();
+    QCoreApplication::instance()->installNativeEventFilter(&clipboardReaders());
 }
 
 Runtime::~Runtime() { application().reset(); }
 
+namespace {
+// Without a font that can draw the program's texts (a desktop whose font
+// configuration lists none) every caption and message would be empty
+// boxes, and the user would not know why. The program says so once, on
+// stderr and in a box drawn with whatever font remains, and runs on.
+void sayWhenNoFontDraws() {
+    const QFontMetrics metrics(detail::defaultFont());
+    const QString sample = QStringLiteral("Start0123456789");
+    for (const QChar c : sample)
+        if (metrics.inFont(c)) return;
+    const QString text = QStringLiteral("No usable font was found: the program's texts cannot be shown.");
+    std::fprintf(stderr, "vireta: %s\n", qPrintable(text));
+    MsgBox(text, MsgIcon::Exclamation, QGuiApplication::applicationDisplayName());
+}
+}  // namespace
+
 int Runtime::run(void (*start)()) {
-    Dispatch(start);
-    return QApplication::exec();
+    // The start procedure guards what ordinary input can break; what still
+    // escapes it (memory too short to decode the splash picture or to make
+    // a window) leaves windows half made or none at all, and a program that
+    // shows nothing and never ends.
+    sayWhenNoFontDraws();
+    try {
+        start();
+    } catch (const EndSignal&) {
+    } catch (const RuntimeError& e) {
+        endAtOnce(qPrintable(QStringLiteral("cannot start: ") + e.Description()));
+    } catch (const std::bad_alloc&) {
+        endAtOnce(kNoMemory);
+    } catch (const std::exception& e) {
+        endAtOnce((std::string("cannot start: ") + e.what()).c_str());
+    } catch (...) {
+        endAtOnce("cannot start");
+    }
+    started = true;
+    if (closeAsked) QTimer::singleShot(0, closeMainWindow);
+    const int code = QApplication::exec();
+    clipboardReaders().finish();
+    return code;
 }
 
 void MsgBox(const QString& text, MsgIcon icon, const QString& title) {
@@ -186,6 +403,8 @@ void MsgBox(const QString& text, MsgIcon icon, const QString& title) {
         std::fflush(stderr);
         return;
     }
+    // Once the program is asked to end, what it would say waits for no one.
+    if (closeAsked) return;
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     shown.replace(QChar(u'\r'), QChar(u'\n'));

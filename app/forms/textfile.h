@@ -2,23 +2,37 @@
 // file opened for writing that replaces the old one, and whether a file
 // exists. Every failure throws RuntimeError with the ErrorNumber of its kind.
 //
-// Encoding: the system's, which on Linux is the locale's and taken to be
-// UTF-8. Bytes that are not valid UTF-8 read as U+FFFD; they never stop a
-// read. A UTF-8 byte order mark at the very start of a file is skipped, as
+// Encoding: UTF-8. A byte that is not part of a well-formed character reads
+// as the lone surrogate U+DC00 + byte and is written back as that byte, so
+// nothing a file holds is lost on its way through the program (DecodeText).
+// Such bytes never stop a read. A UTF-8 byte order mark at the very start of a file is skipped, as
 // an editor that wrote it meant it as a mark and not as text.
 #pragma once
 
 #include <QByteArray>
 #include <QString>
 
-#include <memory>
 #include <optional>
 
 #include "app/forms/types.h"
 
-class QFile;
-
 namespace forms {
+
+// Text to and from the bytes of a file or of a file name. DecodeText keeps
+// every byte that is not UTF-8 as U+DC00 + byte; EncodeText gives those
+// bytes back, so EncodeText(DecodeText(b)) == b for any b.
+QString DecodeText(const QByteArray& bytes);
+QByteArray EncodeText(const QString& text);
+
+// A file name is bytes to the system, not text: every name the system
+// allows goes through these, and comes back the same.
+QByteArray FileNameBytes(const QString& path);
+QString FileNameFromBytes(const QByteArray& name);
+
+// Removes the temporary files that a write of path (TextOutputFile) left
+// behind when its run ended before the rename: only plain files named as
+// ours are, and only those older than this run.
+void RemoveStaleTemporaries(const QString& path);
 
 // True when path names an existing file (a folder is not a file).
 bool FileExists(const QString& path);
@@ -40,10 +54,11 @@ class TextInputFile {
 public:
     // Fails with ErrFileNotFound when there is no such file, ErrPathAccess
     // for a folder or for anything else that is not a plain file (a device,
-    // a pipe), ErrPermissionDenied when it may not be read. With a limit
-    // (bytes, 0 or more), a file that holds more fails with ErrOverflow as
-    // soon as the read gets past the limit, so that a file without end is
-    // never read whole.
+    // a pipe), ErrPermissionDenied when it may not be read. Never waits: a
+    // file that has no bytes to give yet (a pipe swapped in, a kernel log)
+    // fails with ErrPathAccess. With a limit (bytes, 0 or more), a file that
+    // holds more fails with ErrOverflow as soon as the read gets past the
+    // limit, so that a file without end is never read whole.
     explicit TextInputFile(const QString& path, qint64 limit = -1);
     ~TextInputFile();
     TextInputFile(const TextInputFile&) = delete;
@@ -60,7 +75,8 @@ public:
 private:
     bool fill();  // reads more bytes into the buffer; false at the end
 
-    std::unique_ptr<QFile> file_;
+    QString path_;  // as the caller named it, for messages
+    int fd_ = -1;
     QByteArray buffer_;
     qsizetype pos_ = 0;
     qint64 limit_ = -1;

@@ -6,13 +6,18 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDropEvent>
+#include <QFile>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QUrl>
 #include <QWidget>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <memory>
 
+#include "app/forms/textfile.h"
 #include "app/module1.h"
 #include "app/windows.h"
 #include "drawing/form1.h"
@@ -166,6 +171,22 @@ TEST_F(InteractionsTest, DroppedDesignFileLoadsAndOnlyTheFirstOfSeveral) {
     // Applied: the windows and the canvas take the colours, the drawing goes.
     EXPECT_EQ(form1().BackColor(), 0x0000F0);
     EXPECT_EQ(form1().Picture1.Point(20, 20), 0x0000F0);
+}
+
+TEST_F(InteractionsTest, ADroppedFileWhoseNameIsNotUtf8Loads) {
+    const QByteArray name = QFile::encodeName(dir.path()) + "/\xFF\xFE.txt";
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    const QByteArray body = "[vireta design file]\r\nbackcolor=0F0\r\n";
+    ASSERT_EQ(::write(fd, body.constData(), size_t(body.size())), body.size());
+    ::close(fd);
+    // As a file manager offers it: the bytes percent-encoded in the URL.
+    auto mime = std::make_unique<QMimeData>();
+    mime->setData(QStringLiteral("text/uri-list"), "file://" + name.toPercentEncoding("/") + "\r\n");
+    drop(std::move(mime));
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(Design.backcolor, 0x00F000);
+    EXPECT_EQ(forms::FileNameBytes(DesignPath), name);
 }
 
 TEST_F(InteractionsTest, DroppedFileThatIsNoDesignIsForgotten) {

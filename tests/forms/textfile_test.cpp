@@ -5,12 +5,19 @@
 #include <QDir>
 #include <QFile>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <functional>
+#include <initializer_list>
 #include <optional>
+#include <thread>
 
 #include "app/forms/types.h"
 #include "tests/support/errors.h"
@@ -21,6 +28,13 @@
 namespace {
 
 using testsupport::errorOf;
+
+// A text given unit by unit: lone surrogates included, which no literal holds.
+QString units(std::initializer_list<char16_t> list) {
+    QString s;
+    for (const char16_t u : list) s.append(QChar(u));
+    return s;
+}
 
 class TextFiles : public ::testing::Test {
 protected:
@@ -80,14 +94,14 @@ TEST_F(TextFiles, LinesLongerThanOneReadAndCrLfSplitAcrossTwo) {
     EXPECT_EQ(lines[2], QStringLiteral("end"));
 }
 
-TEST_F(TextFiles, DecodesUtf8AndReplacesWhatIsNotUtf8) {
+TEST_F(TextFiles, DecodesUtf8AndKeepsWhatIsNotUtf8) {
     struct Case {
         QByteArray bytes;
         QStringList lines;
     };
     const Case cases[] = {
         {"\xE8\xA8\xAD\xE5\xAE\x9A\r\n", {QStringLiteral(u"設定")}},
-        {"\xFF\xFE\x80\n", {QStringLiteral(u"\uFFFD\uFFFD\uFFFD")}},
+        {"\xFF\xFE\x80\n", {units({0xDCFF, 0xDCFE, 0xDC80})}},
         {QByteArray("a\0b", 3), {QString(QStringLiteral("a")) + QChar(0) + QStringLiteral("b")}},
         // The mark at the start of a file is skipped; one further on is text.
         {"\xEF\xBB\xBFx\r\n\xEF\xBB\xBFy", {QStringLiteral("x"), QStringLiteral(u"\uFEFFy")}},
@@ -103,10 +117,35 @@ TEST_F(TextFiles, ABrokenSequenceStaysInItsLine) {
     // decoder must not take the line end or the next line as the rest of it.
     const QStringList lines = readAll(dir.write(QStringLiteral("cut.txt"), "a\xE8\xA8\r\nb"));
     ASSERT_EQ(lines.size(), 2);
-    ASSERT_GE(lines[0].size(), 2);
-    EXPECT_EQ(lines[0][0], u'a');
-    for (qsizetype i = 1; i < lines[0].size(); ++i) EXPECT_EQ(lines[0][i], QChar(0xFFFD));
+    EXPECT_EQ(lines[0], units({u'a', 0xDCE8, 0xDCA8}));
     EXPECT_EQ(lines[1], QStringLiteral("b"));
+}
+
+TEST(TextCodec, EveryByteSequenceComesBackAsItWas) {
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        qsizetype characters;  // UTF-16 units of the decoded text
+    };
+    const Case cases[] = {
+        {"ASCII", "abc", 3},
+        {"two, three and four bytes", "\xC3\xA9\xE8\xA8\xAD\xF0\x9F\x98\x80", 4},
+        {"a name no UTF-8 holds", "\xFF\xFE.txt", 6},
+        {"an overlong slash", "\xC0\xAF", 2},
+        {"an encoded surrogate", "\xED\xA0\x80", 3},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", 4},
+        {"cut short at the end", "a\xF0\x9F\x98", 4},
+        {"a lone continuation byte", "\x80x", 2},
+        {"NUL", QByteArray("a\0b", 3), 3},
+    };
+    for (const Case& c : cases) {
+        const QString text = forms::DecodeText(c.bytes);
+        EXPECT_EQ(text.size(), c.characters) << c.what;
+        EXPECT_EQ(forms::EncodeText(text), c.bytes) << c.what;
+    }
+    // Well-formed text is plain UTF-8 both ways; half a pair cannot be kept.
+    EXPECT_EQ(forms::EncodeText(QStringLiteral(u"設定")), QByteArray("\xE8\xA8\xAD\xE5\xAE\x9A"));
+    EXPECT_EQ(forms::EncodeText(QString(QChar(0xD800))), QByteArray("\xEF\xBF\xBD"));
 }
 
 TEST_F(TextFiles, ReadingPastTheEndFails) {
@@ -123,6 +162,86 @@ TEST_F(TextFiles, OpenForReadingFails) {
               forms::ErrFileNotFound);
     EXPECT_EQ(errorOf([&] { forms::TextInputFile f(folder); }), forms::ErrPathAccess);
     EXPECT_EQ(errorOf([&] { forms::TextInputFile f{QString()}; }), forms::ErrFileNotFound);
+}
+
+TEST_F(TextFiles, WhatIsNotAPlainFileIsRefusedWithoutWaiting) {
+    // Each would keep a reader waiting or reading for ever.
+    const QString fifo = dir.filePath(QStringLiteral("fifo"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString link = dir.filePath(QStringLiteral("link"));
+    ASSERT_TRUE(QFile::link(fifo, link));
+    for (const QString& path : {fifo, link, QStringLiteral("/dev/zero"), QStringLiteral("/dev/tty")}) {
+        const testsupport::ChildEnd end = testsupport::RunInChild(
+            [&] { return errorOf([&] { forms::TextInputFile f(path); }).value_or(0); }, std::chrono::seconds(5));
+        EXPECT_FALSE(end.timedOut) << path.toStdString();
+        EXPECT_EQ(end.exitCode, forms::ErrPathAccess) << path.toStdString();
+    }
+}
+
+TEST_F(TextFiles, APipeSwappedInBetweenNeverBlocksTheOpen) {
+    // Another process exchanges a plain file and a pipe under one name as
+    // fast as it can: whichever the open meets, it returns.
+    const QString path = dir.write(QStringLiteral("settings.ini"), "[x]\r\n");
+    const QString fifo = dir.filePath(QStringLiteral("fifo"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const testsupport::ChildEnd end = testsupport::RunInChild(
+        [&] {
+            const QByteArray a = QFile::encodeName(path), b = QFile::encodeName(fifo);
+            std::atomic<bool> stop{false};
+            std::thread swapper([&] {
+                while (!stop) ::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_EXCHANGE);
+            });
+            int plain = 0, refused = 0;
+            for (int i = 0; i < 3000; ++i) {
+                if (errorOf([&] { forms::TextInputFile f(path); }) == forms::ErrPathAccess)
+                    ++refused;
+                else
+                    ++plain;
+            }
+            stop = true;
+            swapper.join();
+            // Both must have been met, or the race was not run.
+            return plain > 0 && refused > 0 ? 0 : 1;
+        },
+        std::chrono::seconds(20));
+    EXPECT_FALSE(end.timedOut) << "an open waited for a writer";
+    EXPECT_EQ(end.exitCode, 0);
+}
+
+TEST_F(TextFiles, OnlyOurOwnTemporariesFromEarlierRunsAreRemoved) {
+    const QString target = dir.write(QStringLiteral("settings.ini"), "[x]\r\n");
+    const auto age = [&](const QString& name) {
+        const timespec times[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 3600, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(dir.filePath(name)).constData(), times, AT_SYMLINK_NOFOLLOW),
+                  0);
+    };
+    for (const char* name : {"settings.ini.k3x9q0a7b.tmp", "settings.ini.0.tmp", "settings.ini.FOO.tmp",
+                             "settings.ini.tmp", "other.ini.k3x9.tmp", "settings.ini.k3x9.tmp.bak"}) {
+        dir.write(QString::fromLatin1(name), "left over\r\n");
+        age(QString::fromLatin1(name));
+    }
+    dir.write(QStringLiteral("settings.ini.inuse.tmp"), "being written now\r\n");  // this run's
+    dir.mkdir(QStringLiteral("settings.ini.dir.tmp"));
+    age(QStringLiteral("settings.ini.dir.tmp"));
+    ASSERT_TRUE(QFile::link(target, dir.filePath(QStringLiteral("settings.ini.link.tmp"))));
+    age(QStringLiteral("settings.ini.link.tmp"));
+
+    forms::RemoveStaleTemporaries(target);
+
+    QStringList left = dir.entries();
+    left.sort();
+    EXPECT_EQ(left, (QStringList{"other.ini.k3x9.tmp", "settings.ini", "settings.ini.FOO.tmp", "settings.ini.dir.tmp",
+                                 "settings.ini.inuse.tmp", "settings.ini.k3x9.tmp.bak", "settings.ini.link.tmp",
+                                 "settings.ini.tmp"}));
+
+    // Through a link, the write's temporaries lie beside the file it leads to.
+    const QString real = dir.mkdir(QStringLiteral("dotfiles"));
+    dir.write(QStringLiteral("dotfiles/vireta.ini"), "[x]\r\n");
+    dir.write(QStringLiteral("dotfiles/vireta.ini.k3x9.tmp"), "left over\r\n");
+    age(QStringLiteral("dotfiles/vireta.ini.k3x9.tmp"));
+    ASSERT_TRUE(QFile::link(real + QStringLiteral("/vireta.ini"), dir.filePath(QStringLiteral("linked.ini"))));
+    forms::RemoveStaleTemporaries(dir.filePath(QStringLiteral("linked.ini")));
+    EXPECT_EQ(QDir(real).entryList(QDir::Files), QStringList{QStringLiteral("vireta.ini")});
 }
 
 TEST_F(TextFiles, AFileThatMayNotBeReadFails) {

@@ -8,7 +8,6 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
-#include <QStringDecoder>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "app/forms/runtime.h"
+#include "app/forms/textfile.h"
 #include "app/forms/types.h"
 #include "app/module1.h"
 #include "app/windows.h"
@@ -76,16 +76,16 @@ inline QByteArray readFile(const QString& path) {
 
 // The lines of a file as this system's line reader gives them: CR LF, LF and
 // CR end a line, a final line end starts none, a UTF-8 mark at the start is
-// not text; each line is decoded on its own. None at all: the read fails.
+// not text; each line is decoded on its own, by the runtime's own decoder
+// (its table test covers it; here it is the loaders that are fuzzed). None
+// at all: the read fails.
 inline std::vector<QString> fileLines(const QByteArray& bytes) {
     std::vector<QString> lines;
     qsizetype i = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     while (i < bytes.size()) {
         qsizetype end = i;
         while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n') ++end;
-        QStringDecoder decoder(QStringConverter::Utf8,
-                               QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-        lines.push_back(decoder(bytes.mid(i, end - i)));
+        lines.push_back(forms::DecodeText(bytes.mid(i, end - i)));
         if (end + 1 < bytes.size() && bytes[end] == '\r' && bytes[end + 1] == '\n') ++end;
         i = end + 1;
     }

@@ -14,6 +14,7 @@
 #include <QMetaObject>
 #include <QStringList>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -602,6 +603,27 @@ TEST_F(SettingsRoundTrip, ALinkToTheSettingsFileKeepsLeadingThereAndItsFileTakes
 
 // A design file whose name holds a line break loads, but is not remembered:
 // written as it is, its name would put lines of its own into the file.
+TEST_F(SettingsRoundTrip, ADesignFileWhoseNameIsNotUtf8LoadsAndIsSavedAsTheSameBytes) {
+    // A name any Linux file system takes, but no UTF-8 text holds.
+    const QByteArray name = QFile::encodeName(dir.path()) + "/\xFF\xFE design.txt";
+    {
+        QFile file;
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_TRUE(file.open(fd, QIODevice::WriteOnly, QFile::AutoCloseHandle));
+        file.write(lines({QStringLiteral("[vireta design file]"), QStringLiteral("backcolor=0F0")}));
+    }
+    const QByteArray placed = QByteArray(
+                                  "[vireta settings file]\r\nleft=1500\r\ntop=750\r\nwidth=6000\r\n"
+                                  "height=4500\r\ndesign=") +
+                              name + "\r\nwindowstate=0\r\n";
+    startWith(placed);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(Design.backcolor, 0x00F000);
+    form1().Unload();
+    EXPECT_EQ(settingsFile(), placed);
+}
+
 TEST_F(SettingsRoundTrip, ADesignPathThatWouldNotReadBackAsOneLineIsNotWritten) {
     const char16_t* const names[] = {u"a\nwindowstate=3", u"a\rwidth=32767\rheight=32767", u"a\r\nleft=40000", u"\n"};
     for (const char16_t* name : names) {

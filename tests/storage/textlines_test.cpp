@@ -5,6 +5,7 @@
 #include <QDir>
 
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <optional>
 #include <ostream>
@@ -18,6 +19,13 @@
 #include "tests/support/temp_dir.h"
 
 namespace {
+
+// A text given unit by unit: lone surrogates included, which no literal holds.
+QString units(std::initializer_list<char16_t> list) {
+    QString s;
+    for (const char16_t u : list) s.append(QChar(u));
+    return s;
+}
 
 const QString CrLf = QStringLiteral("\r\n");
 
@@ -236,9 +244,12 @@ TEST_F(TextFileHelpers, ReadJoinsTheLinesWithCrLf) {
     }
 }
 
-TEST_F(TextFileHelpers, ReadsBrokenUtf8AsReplacementCharacters) {
+TEST_F(TextFileHelpers, BytesThatAreNotUtf8AreWrittenBackAsTheyWereRead) {
     const QString path = dir.write(QStringLiteral("broken.txt"), QByteArray("a\xff\xfe\r\nb\xc3"));
-    EXPECT_EQ(ReadTextFile(path), QStringLiteral(u"a\uFFFD\uFFFD\r\nb\uFFFD"));
+    const QString text = ReadTextFile(path);
+    EXPECT_EQ(text, units({u'a', 0xDCFF, 0xDCFE, u'\r', u'\n', u'b', 0xDCC3}));
+    WriteTextFile(path, text);
+    EXPECT_EQ(dir.read(QStringLiteral("broken.txt")), QByteArray("a\xff\xfe\r\nb\xc3\r\n"));
 }
 
 TEST_F(TextFileHelpers, ReadFailures) {
