@@ -10,7 +10,9 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <optional>
 #include <unordered_map>
+#include <vector>
 
 #include "app/forms/controls.h"
 #include "app/forms/detail.h"
@@ -18,15 +20,7 @@
 
 namespace forms {
 
-QString SpokenCaption(const QString& caption) {
-    QString out;
-    for (qsizetype i = 0; i < caption.size(); ++i) {
-        // "&x" is x with its access mark, "&&" a plain "&".
-        if (caption[i] == u'&' && i + 1 < caption.size()) ++i;
-        out += caption[i];
-    }
-    return out.trimmed();
-}
+QString SpokenCaption(const QString& caption) { return detail::withoutAccessMarks(caption).trimmed(); }
 
 namespace detail {
 namespace {
@@ -200,6 +194,70 @@ public:
     }
 };
 
+// The pieces of a text at one kind of boundary, as the offsets where they
+// begin followed by the text's end. A key box holds one short line, so a
+// line, a sentence or a paragraph is all of it. Answered here, not by the
+// toolkit's boundary finder: asked for the word at the very end of a text,
+// that one never returns, and a screen reader asks exactly that.
+std::vector<int> piecesOf(const QString& t, QAccessible::TextBoundaryType type) {
+    const int n = int(t.size());
+    std::vector<int> starts{0};
+    auto inWord = [&](int i) { return t[i].isLetterOrNumber() || t[i] == u'_'; };
+    for (int i = 1; i < n; ++i) {
+        if (t[i].isLowSurrogate()) continue;
+        if (type == QAccessible::CharBoundary || (type == QAccessible::WordBoundary && inWord(i) != inWord(i - 1)))
+            starts.push_back(i);
+    }
+    if (n > 0) starts.push_back(n);
+    return starts;
+}
+
+struct Piece {
+    int start = 0;
+    int end = 0;
+};
+
+// The piece that holds the offset. At the end of the text there is no
+// character, but the last word or line is the one the caret stands at.
+std::optional<Piece> pieceAt(const std::vector<int>& b, int offset, QAccessible::TextBoundaryType type) {
+    if (b.size() < 2) return std::nullopt;
+    if (offset == b.back()) {
+        if (type == QAccessible::CharBoundary) return std::nullopt;
+        return Piece{b[b.size() - 2], b.back()};
+    }
+    for (size_t k = 0; k + 1 < b.size(); ++k)
+        if (offset >= b[k] && offset < b[k + 1]) return Piece{b[k], b[k + 1]};
+    return std::nullopt;
+}
+
+enum class Which { Before, At, After };
+
+QString textNear(const QString& t, int offset, QAccessible::TextBoundaryType type, Which which, int* start, int* end) {
+    *start = *end = -1;
+    if (offset < 0 || offset > t.size()) return {};
+    const std::vector<int> b = piecesOf(t, type);
+    const std::optional<Piece> at = pieceAt(b, offset, type);
+    std::optional<Piece> found;
+    if (which == Which::At) {
+        found = at;
+    } else if (which == Which::Before) {
+        const int from = at ? at->start : offset;
+        for (size_t k = 0; k + 1 < b.size(); ++k)
+            if (b[k + 1] == from) found = Piece{b[k], b[k + 1]};
+    } else {
+        const int from = at ? at->end : offset;
+        for (size_t k = 0; k + 1 < b.size(); ++k)
+            if (b[k] == from) found = Piece{b[k], b[k + 1]};
+    }
+    if (!found) {
+        *start = *end = offset;
+        return {};
+    }
+    *start = found->start;
+    *end = found->end;
+    return t.mid(found->start, found->end - found->start);
+}
+
 // A text box as assistive technology reads and writes it.
 class TextBoxInterface : public ControlInterface,
                          public QAccessibleTextInterface,
@@ -262,6 +320,15 @@ public:
         return edit()->cursorPositionAt(edit()->mapFromGlobal(point));
     }
     void scrollToSubstring(int start, int) override { edit()->setCursorPosition(start); }
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override {
+        return textNear(edit()->text(), offset, type, Which::Before, start, end);
+    }
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override {
+        return textNear(edit()->text(), offset, type, Which::At, start, end);
+    }
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override {
+        return textNear(edit()->text(), offset, type, Which::After, start, end);
+    }
     QString attributes(int offset, int* start, int* end) const override {
         *start = *end = offset;
         return {};

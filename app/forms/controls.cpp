@@ -53,18 +53,14 @@ bool EventBridge::eventFilter(QObject*, QEvent* event) {
 
 LabelWidget::LabelWidget(QWidget* parent) : QWidget(parent) { setFont(defaultFont()); }
 
-namespace {
 QString withoutAccessMarks(const QString& caption) {
     QString out;
     for (qsizetype i = 0; i < caption.size(); ++i) {
-        if (caption[i] == u'&' && i + 1 < caption.size()) {
-            ++i;
-        }
+        if (caption[i] == u'&' && i + 1 < caption.size()) ++i;
         out += caption[i];
     }
     return out;
 }
-}  // namespace
 
 void LabelWidget::fit() {
     if (!autoSize) return;

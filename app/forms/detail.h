@@ -33,6 +33,8 @@ int toPixel(double value);
 
 // The default font of every window and control.
 QFont defaultFont();
+// A caption as it shows: "&x" is x with its access mark, "&&" a plain "&".
+QString withoutAccessMarks(const QString& caption);
 
 class SurfaceImage {
 public:
