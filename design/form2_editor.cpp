@@ -11,6 +11,7 @@
 #include "app/windows.h"
 #include "design/apply_design.h"
 #include "design/bevel.h"
+#include "drawing/form1.h"
 
 using forms::Int16;
 using forms::Long;
@@ -45,12 +46,14 @@ const QString kSplashPictureName = QStringLiteral("Splash picture");
 const QString kSplashPictureDescription = QStringLiteral("A sample rosette; click it to go on to the main window");
 const QString kEditorName = QStringLiteral("Colour editor");
 const QString kSliderName = QStringLiteral("Blue level");
-const QString kSliderDescription = QStringLiteral("Drag with the left button to choose the palette's blue level");
+const QString kSliderDescription =
+    QStringLiteral("Drag with the left button, or use the Up, Down and Page keys, to choose the palette's blue level");
 const QString kPaletteName = QStringLiteral("Palette");
 const QString kPaletteColours = QStringLiteral(
     "Colours at blue level %1 of 255, red growing to the right and green downwards; "
-    "hold the left button over one to pick it");
-const QString kPaletteGrays = QStringLiteral("Grays from black to white; hold the left button over one to pick it");
+    "hold the left button over one, or move to it with the arrow keys, to pick it");
+const QString kPaletteGrays = QStringLiteral(
+    "Grays from black to white; hold the left button over one, or move to it with the arrow keys, to pick it");
 const QString kSwatchName = QStringLiteral("Picked colour");
 const QString kSwatchDescription =
     QStringLiteral("The colour picked from the palette, %1; press to give it to one of the design's colours");
@@ -61,6 +64,12 @@ const QString kSwatchDescription =
 // far below the slider the pointer is dragged.
 constexpr int kLastStep = 8;
 constexpr double kFarthestRow = 32767;
+
+// The palette's cells: nine by nine, the first at (3, 3), nine pixels apart.
+constexpr int kCells = 9;
+constexpr int kFirstCell = 3;
+constexpr int kCellPitch = 9;
+Single cellMiddle(int index) { return Single(kFirstCell + kCellPitch * index + kCellPitch / 2); }
 
 }  // namespace
 
@@ -100,6 +109,9 @@ void Form2::SetUpEditor() {
     Picture3.Click = [this] { Picture3_Click(); };
     MReColor.Click = [this](Int16 i) { MReColor_Click(i); };
     MDrGS.Click = [this] { MDrGS_Click(); };
+    Picture1.KeyDown = [this](Int16& k, Int16 s) { Picture1_KeyDown(k, s); };
+    Picture2.KeyDown = [this](Int16& k, Int16 s) { Picture2_KeyDown(k, s); };
+    Picture3.KeyDown = [this](Int16& k, Int16 s) { Picture3_KeyDown(k, s); };
 }
 
 void Form2::SetUpAccess() {
@@ -110,7 +122,14 @@ void Form2::SetUpAccess() {
                              .name = kSplashPictureName,
                              .description = kSplashPictureDescription,
                              .action = forms::Action::Click});
-    forms::Describe(Picture2, {.role = Role::Slider, .name = kSliderName, .description = kSliderDescription});
+    forms::Describe(Picture2, {.role = Role::Slider,
+                               .name = kSliderName,
+                               .description = kSliderDescription,
+                               .value = {.current = [this] { return std::min(255.0, SliderLevel() * 32.0); },
+                                         .set = [this](double v) { SetSliderLevel(int(std::lround(v / 32))); },
+                                         .minimum = 0,
+                                         .maximum = 255,
+                                         .step = 32}});
     forms::Describe(Picture1, {.role = Role::ColorChooser, .name = kPaletteName, .description = [this] {
                                    return PaletteBlue < 0 ? kPaletteGrays : kPaletteColours.arg(int(PaletteBlue));
                                }});
@@ -126,6 +145,12 @@ void Form2::SetUpAccess() {
                                        return kSwatchDescription.arg(rgb);
                                    },
                                .action = forms::Action::Press});
+    // The palette, the slider and the swatch are stops of Tab; the swatch
+    // opens its menu from Space or Enter as from a click.
+    forms::TakeFocusFromTab(Picture1);
+    forms::TakeFocusFromTab(Picture2);
+    forms::ActAsButtonForKeys(Picture3);
+    forms::TabOrder({&Picture1, &Picture2, &Picture3});
 }
 
 void Form2::LoadEditor() {
@@ -185,6 +210,89 @@ void Form2::Picture2_MouseMove(Int16 button, Int16, Single, Single y) {
 }
 
 void Form2::Picture3_Click() { PopupMenu(PPMenu); }
+
+void Form2::Picture1_KeyDown(Int16& key, Int16 shift) {
+    const bool menu = forms::IsMenuKey(key, shift);
+    if (!menu && shift != 0) return;
+    int column = PaletteColumn, row = PaletteRow;
+    switch (int(key)) {
+        case forms::keys::Left:
+            column = std::max(0, column - 1);
+            break;
+        case forms::keys::Right:
+            column = std::min(kCells - 1, column + 1);
+            break;
+        case forms::keys::Up:
+            row = std::max(0, row - 1);
+            break;
+        case forms::keys::Down:
+            row = std::min(kCells - 1, row + 1);
+            break;
+        case forms::keys::Return:
+        case forms::keys::Space:
+            break;
+        default:
+            if (!menu) return;
+    }
+    key = 0;
+    PaletteColumn = column;
+    PaletteRow = row;
+    // The cursor is the pointer held down over the cell: moving it picks,
+    // as dragging does, and Return picks where it stands, as a press does.
+    Picture1_MouseDown(menu ? 2 : 1, 0, cellMiddle(column), cellMiddle(row));
+}
+
+int Form2::SliderLevel() const {
+    const int step = SliderStep;
+    if (step <= 0) return 0;
+    return std::min(kLastStep, (int(SliderMark) + step / 2) / step);
+}
+
+void Form2::SetSliderLevel(int level) {
+    level = std::clamp(level, 0, kLastStep);
+    Picture2_MouseMove(1, 0, 0, Single(level * int(SliderStep)));
+}
+
+void Form2::Picture2_KeyDown(Int16& key, Int16 shift) {
+    if (shift != 0) return;
+    const int level = SliderLevel();
+    switch (int(key)) {
+        case forms::keys::Up:
+            SetSliderLevel(level - 1);
+            break;
+        case forms::keys::Down:
+            SetSliderLevel(level + 1);
+            break;
+        case forms::keys::PageUp:
+            SetSliderLevel(level - 4);
+            break;
+        case forms::keys::PageDown:
+            SetSliderLevel(level + 4);
+            break;
+        case forms::keys::Home:
+            SetSliderLevel(0);
+            break;
+        case forms::keys::End:
+            SetSliderLevel(kLastStep);
+            break;
+        default:
+            return;
+    }
+    key = 0;
+}
+
+void Form2::Picture3_KeyDown(Int16& key, Int16 shift) {
+    if (!forms::IsMenuKey(key, shift)) return;
+    key = 0;
+    Picture3_Click();
+}
+
+// Escape leaves the editor as the mouse does: the palette loses the focus
+// and the main window's canvas takes it, which hides the window.
+void Form2::CloseEditor() {
+    Picture1_LostFocus();
+    form1().FocusCanvas();
+}
 
 void Form2::MReColor_Click(Int16 index) {
     if (index < 0 || index >= int(kReColor.size())) forms::Raise(forms::ErrInvalidCall);

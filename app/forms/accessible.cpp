@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -22,6 +23,15 @@ namespace forms {
 
 QString SpokenCaption(const QString& caption) { return detail::withoutAccessMarks(caption).trimmed(); }
 
+int AccessKey(const QString& caption) {
+    for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] != u'&') continue;
+        if (caption[i + 1] != u'&') return caption[i + 1].toUpper().unicode();
+        ++i;
+    }
+    return 0;
+}
+
 namespace detail {
 namespace {
 
@@ -32,7 +42,27 @@ struct Entry {
     QPointer<QWidget> label;  // the widget of what.labelledBy
     QString lastName;
     QString lastDescription;
+    double lastValue = 0;
 };
+
+// What a window tells assistive technology without showing it: a
+// notification that is on the bus but takes no room on the screen.
+class AnnouncementWidget : public QWidget {
+public:
+    explicit AnnouncementWidget(QWidget* window) : QWidget(window) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        setGeometry(0, 0, 0, 0);
+        hide();
+    }
+    QString text;
+};
+
+// The menu item the keyboard has reached.
+QPointer<QWidget>& keyboardItem() {
+    static QPointer<QWidget> item;
+    return item;
+}
 
 std::unordered_map<const QWidget*, Entry>& entries() {
     // Never destroyed: a widget that outlives the program's static data
@@ -84,6 +114,8 @@ QAccessible::Role qtRole(Role role) {
             return QAccessible::Slider;
         case Role::ColorChooser:
             return QAccessible::ColorChooser;
+        case Role::Notification:
+            return QAccessible::Notification;
         case Role::Unknown:
             break;
     }
@@ -132,9 +164,52 @@ void clickLater(QWidget* widget, Qt::MouseButton button) {
     });
 }
 
-class ControlInterface : public QAccessibleWidget {
+class ControlInterface : public QAccessibleWidget, public QAccessibleValueInterface {
 public:
     explicit ControlInterface(QWidget* w) : QAccessibleWidget(w) {}
+
+    void* interface_cast(QAccessible::InterfaceType t) override {
+        if (t == QAccessible::ValueInterface) {
+            const Entry* e = entryOf(widget());
+            return e && e->what.value.current ? static_cast<QAccessibleValueInterface*>(this) : nullptr;
+        }
+        return QAccessibleWidget::interface_cast(t);
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        if (keyboardItem() == widget() && widget()->isVisible()) {
+            s.focusable = true;
+            s.focused = true;
+            s.selected = true;
+        }
+        return s;
+    }
+
+    // QAccessibleValueInterface
+    QVariant currentValue() const override {
+        const Entry* e = entryOf(widget());
+        return e && e->what.value.current ? QVariant(e->what.value.current()) : QVariant();
+    }
+    void setCurrentValue(const QVariant& value) override {
+        const Entry* e = entryOf(widget());
+        if (!e || !e->what.value.set || !widget()->isVisible()) return;
+        const double v = std::clamp(value.toDouble(), e->what.value.minimum, e->what.value.maximum);
+        auto set = e->what.value.set;
+        Dispatch([&] { set(v); });
+    }
+    QVariant maximumValue() const override {
+        const Entry* e = entryOf(widget());
+        return e ? QVariant(e->what.value.maximum) : QVariant();
+    }
+    QVariant minimumValue() const override {
+        const Entry* e = entryOf(widget());
+        return e ? QVariant(e->what.value.minimum) : QVariant();
+    }
+    QVariant minimumStepSize() const override {
+        const Entry* e = entryOf(widget());
+        return e ? QVariant(e->what.value.step) : QVariant();
+    }
 
     QAccessible::Role role() const override {
         const Entry* e = entryOf(widget());
@@ -354,10 +429,12 @@ QAccessibleInterface* factory(const QString&, QObject* object) {
     auto* w = static_cast<QWidget*>(object);
     if (auto* box = dynamic_cast<TextBoxWidget*>(w)) return new TextBoxInterface(box);
     if (dynamic_cast<FormWidget*>(w) || dynamic_cast<LabelWidget*>(w) || dynamic_cast<PictureWidget*>(w) ||
-        dynamic_cast<ImageWidget*>(w))
+        dynamic_cast<ImageWidget*>(w) || dynamic_cast<AnnouncementWidget*>(w))
         return new ControlInterface(w);
     return nullptr;
 }
+
+void announce(QWidget* window, const QString& text);
 
 // Announces a changed name or description when the widget shows it: a
 // surface's caption is painted on it, a label repaints with its caption.
@@ -381,6 +458,18 @@ private:
             e.lastName = name;
             QAccessibleEvent changed(w, QAccessible::NameChanged);
             QAccessible::updateAccessibility(&changed);
+            // The toolkit's name-change event carries the object where the
+            // new name belongs, and a screen reader drops it: the control
+            // the user is on says its new name aloud.
+            if (w->hasFocus() && !name.isEmpty()) announce(w->window(), name);
+        }
+        if (e.what.value.current) {
+            const double value = e.what.value.current();
+            if (value != e.lastValue) {
+                e.lastValue = value;
+                QAccessibleValueChangeEvent changed(w, value);
+                QAccessible::updateAccessibility(&changed);
+            }
         }
         if (description != e.lastDescription) {
             e.lastDescription = description;
@@ -390,6 +479,20 @@ private:
     }
 };
 
+void describe(QWidget* w, Accessibility what, QWidget* label);
+
+void announce(QWidget* window, const QString& text) {
+    AnnouncementWidget* a = window->findChild<AnnouncementWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!a) {
+        a = new AnnouncementWidget(window);
+        describe(a, {.role = Role::Notification, .name = [a] { return a->text; }}, nullptr);
+    }
+    // Shown anew for every text: its showing is what is heard.
+    a->hide();
+    a->text = text;
+    a->show();
+}
+
 void describe(QWidget* w, Accessibility what, QWidget* label) {
     const bool known = entries().count(w) != 0;
     Entry& e = entries()[w];
@@ -397,6 +500,7 @@ void describe(QWidget* w, Accessibility what, QWidget* label) {
     e.label = label;
     e.lastName = nameOf(w);
     e.lastDescription = descriptionOf(w);
+    if (e.what.value.current) e.lastValue = e.what.value.current();
     if (known) return;
     new Announcer(w);
     QObject::connect(w, &QObject::destroyed, [w] { entries().erase(w); });
@@ -468,10 +572,21 @@ void Describe(Control& control, Accessibility what) {
 
 void Describe(Window& window, Accessibility what) { detail::describe(window.widget(), std::move(what), nullptr); }
 
-void ActAsButtonForKeys(PictureBox& surface) {
-    QWidget* w = surface.Control::widget();
+void ActAsButtonForKeys(Control& control) {
+    QWidget* w = control.widget();
     w->setFocusPolicy(Qt::StrongFocus);
     new detail::KeyClicks(w);
+}
+
+void TakeFocusFromTab(Control& control) { control.widget()->setFocusPolicy(Qt::StrongFocus); }
+
+void Announce(Window& window, const QString& text) { detail::announce(window.widget(), text); }
+
+void AnnounceFocus(Control& control) {
+    QWidget* w = control.widget();
+    detail::keyboardItem() = w;
+    QAccessibleEvent focus(w, QAccessible::Focus);
+    QAccessible::updateAccessibility(&focus);
 }
 
 void TabOrder(std::initializer_list<Control*> controls) {

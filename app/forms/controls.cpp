@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFocusEvent>
@@ -34,9 +35,72 @@ EventBridge::EventBridge(QWidget* widget, Control* control) : QObject(widget), c
     widget->setAttribute(Qt::WA_NoMousePropagation);
 }
 
+namespace {
+// The code KeyDown gets for a key; 0 for a key the program never answers.
+int keyCodeOf(const QKeyEvent* e) {
+    const int k = e->key();
+    if ((k >= Qt::Key_0 && k <= Qt::Key_9) || (k >= Qt::Key_A && k <= Qt::Key_Z)) return k;
+    switch (k) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return keys::Return;
+        case Qt::Key_Escape:
+            return keys::Escape;
+        case Qt::Key_Space:
+            return keys::Space;
+        case Qt::Key_PageUp:
+            return keys::PageUp;
+        case Qt::Key_PageDown:
+            return keys::PageDown;
+        case Qt::Key_End:
+            return keys::End;
+        case Qt::Key_Home:
+            return keys::Home;
+        case Qt::Key_Left:
+            return keys::Left;
+        case Qt::Key_Up:
+            return keys::Up;
+        case Qt::Key_Right:
+            return keys::Right;
+        case Qt::Key_Down:
+            return keys::Down;
+        case Qt::Key_Menu:
+            return keys::Menu;
+        case Qt::Key_F10:
+            return keys::F10;
+        default:
+            return 0;
+    }
+}
+
+int shiftOf(const QKeyEvent* e) {
+    const auto m = e->modifiers();
+    return (m & Qt::ShiftModifier ? 1 : 0) + (m & Qt::ControlModifier ? 2 : 0) + (m & Qt::AltModifier ? 4 : 0);
+}
+}  // namespace
+
+bool offerKey(QKeyEvent* e, Window* window, Control* control) {
+    const int code = keyCodeOf(e);
+    if (code == 0) return false;
+    Int16 k = code;
+    const Int16 shift = shiftOf(e);
+    if (window) window->KeyDown.raise(k, shift);
+    if (k != 0 && control) control->KeyDown.raise(k, shift);
+    if (k != 0) return false;
+    e->accept();
+    return true;
+}
+
 bool EventBridge::eventFilter(QObject*, QEvent* event) {
     if (mouse_.translate(static_cast<QWidget*>(parent()), event, mouseEventsOf(*control_))) return false;
     switch (event->type()) {
+        case QEvent::KeyPress:
+            return offerKey(static_cast<QKeyEvent*>(event), &control_->Parent(), control_);
+        case QEvent::ContextMenu:
+            // The menu key is a key like any other, offered to KeyDown; the
+            // toolkit's own menu for it would speak another language than
+            // the program.
+            return static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard;
         case QEvent::FocusIn:
             control_->GotFocus.raise();
             break;
@@ -101,6 +165,16 @@ void TextBoxWidget::applyColours() {
         pal.setColor(group, QPalette::Text, toColor(fore));
     }
     setPalette(pal);
+}
+
+void TextBoxWidget::focusInEvent(QFocusEvent* e) {
+    QLineEdit::focusInEvent(e);
+    // The first focus, however it came, selects the text as Tab does: what
+    // the user types then replaces the "0" the box starts with.
+    if (!focusedOnce) {
+        focusedOnce = true;
+        selectAll();
+    }
 }
 
 void TextBoxWidget::keyPressEvent(QKeyEvent* e) {

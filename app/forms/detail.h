@@ -35,6 +35,9 @@ int toPixel(double value);
 QFont defaultFont();
 // A caption as it shows: "&x" is x with its access mark, "&&" a plain "&".
 QString withoutAccessMarks(const QString& caption);
+// Offers a key press to the window's KeyDown, then to the control's (if
+// any); true when one of them took it.
+bool offerKey(QKeyEvent* event, Window* window, Control* control);
 
 class SurfaceImage {
 public:
@@ -101,6 +104,7 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     Window* window_ = nullptr;
@@ -129,8 +133,10 @@ public:
     Long back = 0xFFFFFF;
     Long fore = 0x000000;
     void applyColours();
+    bool focusedOnce = false;
 
 protected:
+    void focusInEvent(QFocusEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
 };
 
