@@ -482,7 +482,10 @@ private:
 void describe(QWidget* w, Accessibility what, QWidget* label);
 
 void announce(QWidget* window, const QString& text) {
-    AnnouncementWidget* a = window->findChild<AnnouncementWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    // Our widget classes have no meta-object of their own: found by type.
+    AnnouncementWidget* a = nullptr;
+    for (QObject* child : window->children())
+        if (auto* found = dynamic_cast<AnnouncementWidget*>(child)) a = found;
     if (!a) {
         a = new AnnouncementWidget(window);
         describe(a, {.role = Role::Notification, .name = [a] { return a->text; }}, nullptr);

@@ -3,6 +3,7 @@
 // the keyboard's way to the Start/Stop button.
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QTest>
 #include <QWidget>
 
@@ -295,6 +296,71 @@ TEST_F(AccessibilityTest, TabNeverGivesTheCanvasTheFocus) {
         EXPECT_NE(QApplication::focusWidget(), f.Picture1.widget());
     }
     EXPECT_TRUE(form2().Visible());
+}
+
+// The main window opens with Key1's text selected, as Tab leaves it: what
+// the user types replaces the "0".
+TEST_F(AccessibilityTest, TheFirstFocusSelectsKey1SoTypingReplacesIt) {
+    showMainWindow();
+    Form1& f = form1();
+    ASSERT_EQ(QApplication::focusWidget(), f.Text1(1).widget());
+    EXPECT_EQ(f.Text1(1).SelLength(), 1);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("360"));
+    EXPECT_EQ(f.Text1(1).Text(), QStringLiteral("360"));
+}
+
+// After Start/Stop, Tab reaches the summary; Return or Space on it copies
+// the key as a click does, and it looks as it does under the pointer.
+TEST_F(AccessibilityTest, TabGoesOnToTheSummaryWhoseKeysCopyTheKey) {
+    showMainWindow();
+    Form1& f = form1();
+    f.Command1.SetFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), f.LFKey.widget());
+    EXPECT_TRUE(f.LFKey.FontUnderline());
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+        SCOPED_TRACE(int(key));
+        messages.clear();
+        forms::Clipboard::Clear();
+        QTest::keyClick(f.LFKey.widget(), key);
+        EXPECT_EQ(QApplication::clipboard()->text(), f.LFKey.Caption());
+        EXPECT_EQ(messages.size(), 1u);
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), f.LFKey.widget());
+    EXPECT_FALSE(f.LFKey.FontUnderline());
+}
+
+// What changes without a word on the screen is told to assistive
+// technology: the button's new caption while it has the focus, and a start
+// refused for bad keys.
+TEST_F(AccessibilityTest, ANewCaptionAndARefusedStartAreAnnounced) {
+    showMainWindow();
+    Form1& f = form1();
+    auto announced = [&]() -> QString {
+        QAccessibleInterface* w = of(f);
+        for (int k = 0; k < w->childCount(); ++k) {
+            QAccessibleInterface* c = w->child(k);
+            if (c->role() == QAccessible::Notification && !c->state().invisible) return name(c);
+        }
+        return {};
+    };
+    f.Command1.SetFocus();
+    processEvents();
+    QTest::keyClick(f.Command1.widget(), Qt::Key_Space);  // keys all 0
+    processEvents(20);
+    EXPECT_FALSE(f.Timer1.Enabled());
+    const QString refused = announced();
+    EXPECT_TRUE(refused.contains(QStringLiteral("Key1"))) << refused.toStdString();
+
+    typeKeys({"5", "7", "50", "30"});
+    QTest::keyClick(f.Command1.widget(), Qt::Key_Space);
+    processEvents(20);
+    ASSERT_TRUE(f.Timer1.Enabled());
+    EXPECT_EQ(announced(), QStringLiteral("Stop"));
+    QTest::keyClick(f.Command1.widget(), Qt::Key_Space);
+    processEvents(20);
+    EXPECT_EQ(announced(), QStringLiteral("Start"));
 }
 
 }  // namespace
