@@ -39,8 +39,9 @@ TEST_PACKAGES = libgtest-dev valgrind python3 clang libclang-rt-14-dev \
 
 # The journey through the accessibility bus runs the bus of at-spi2-core in
 # a D-Bus session of its own and drives the program from Debian's Python
-# with pyatspi.
-TEST_A11Y_PACKAGES = at-spi2-core python3-pyatspi gir1.2-atspi-2.0 dbus
+# with pyatspi; the screen reader's journey runs Orca, whose speech goes to
+# speech-dispatcher's dummy module.
+TEST_A11Y_PACKAGES = at-spi2-core python3-pyatspi gir1.2-atspi-2.0 dbus orca speech-dispatcher
 
 # The window managers that the journeys run the program under (and the
 # session bus two of them need).

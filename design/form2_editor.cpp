@@ -43,7 +43,8 @@ const QString kGrayScale = QStringLiteral("ｸﾞﾚｰｽｹｰﾙ(&G)");
 // What assistive technology is told of the window in its two modes.
 const QString kSplashName = QStringLiteral("Vireta");
 const QString kSplashPictureName = QStringLiteral("Splash picture");
-const QString kSplashPictureDescription = QStringLiteral("A sample rosette; click it to go on to the main window");
+const QString kSplashPictureDescription =
+    QStringLiteral("A sample rosette; click it, or press Return, to go on to the main window");
 const QString kEditorName = QStringLiteral("Colour editor");
 const QString kSliderName = QStringLiteral("Blue level");
 const QString kSliderDescription =
@@ -145,8 +146,11 @@ void Form2::SetUpAccess() {
                                        return kSwatchDescription.arg(rgb);
                                    },
                                .action = forms::Action::Press});
-    // The palette, the slider and the swatch are stops of Tab; the swatch
+    // The picture takes the focus, so that a screen reader on the splash
+    // reads it out. The palette, the slider and the swatch are stops of
+    // Tab; the swatch
     // opens its menu from Space or Enter as from a click.
+    forms::TakeFocusFromTab(Image1);
     forms::TakeFocusFromTab(Picture1);
     forms::TakeFocusFromTab(Picture2);
     forms::ActAsButtonForKeys(Picture3);
