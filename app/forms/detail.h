@@ -162,6 +162,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* e) override;
+    // A fixed picture looks the same with the focus: no repaint for it.
+    void focusInEvent(QFocusEvent*) override {}
+    void focusOutEvent(QFocusEvent*) override {}
 };
 
 // What a drop carries, in the program's terms.

@@ -84,10 +84,20 @@ void preferX11OnWayland(int argc, char** argv) {
     const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || qgetenv("XDG_SESSION_TYPE") == "wayland";
     if (wayland && !qEnvironmentVariableIsEmpty("DISPLAY")) qputenv("QT_QPA_PLATFORM", "xcb;wayland");
 }
+
+// The toolkit's bridge to the accessibility bus reads the bus's enabled
+// status once, at start, and never follows it: a screen reader started after
+// the program would never find it. Kept on the bus whenever there is one,
+// the program is there when assistive technology turns on.
+void stayOnTheAccessibilityBus() {
+    if (!qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"))
+        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+}
 }  // namespace
 
 Runtime::Runtime(int& argc, char** argv) {
     preferX11OnWayland(argc, argv);
+    stayOnTheAccessibilityBus();
     application() = std::make_unique<QApplication>(argc, argv);
     InitToolkit();
 }

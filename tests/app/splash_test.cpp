@@ -92,12 +92,13 @@ TEST_F(SplashTest, ReturnSpaceOrEscapeDismissTheSplash) {
         TearDown();
         SetUp();
         startProgram();
-        QTest::keyClick(form2().widget(), Qt::Key_A);
-        QTest::keyClick(form2().widget(), Qt::Key_Tab);
-        QTest::keyClick(form2().widget(), key, Qt::ControlModifier);
+        // The picture has the focus, so that a screen reader reads it.
+        QWidget* picture = form2().Image1.widget();
+        QTest::keyClick(picture, Qt::Key_A);
+        QTest::keyClick(picture, key, Qt::ControlModifier);
         ASSERT_TRUE(form2().Visible());
         EXPECT_FALSE(form1().Visible());
-        QTest::keyClick(form2().widget(), key);
+        QTest::keyClick(picture, key);
         EXPECT_FALSE(form2().Visible());
         EXPECT_TRUE(form1().Visible());
     }

@@ -1,7 +1,8 @@
 """Vireta with a real screen reader, used as a blind person uses it: the
 keyboard only, and what Orca says. Orca speaks through speech-dispatcher's
 dummy module; what it would say is read from its debug log ("SPEECH
-OUTPUT"). The walk: the splash passed with Return, the four keys typed,
+OUTPUT"). Orca is started after the program, and finds it. The walk: the
+splash passed with Return, the four keys typed,
 Start pressed with Space (Orca says "Stop"), the popup opened with
 Shift+F10 and its copy item chosen, the colour editor opened from the
 popup, a colour picked with the arrows and given to the drawing, the editor
@@ -131,14 +132,16 @@ def one_orca_at_a_time():
 class ScreenReader(vireta_e2e.TestCase):
     def test_keyboard_only_with_orca(self):
         with one_orca_at_a_time(), self.session() as s:
-            home = tempfile.mkdtemp(prefix="home-", dir=s.tmp)
-            orca = Orca(s, home)
-            wait_until(lambda: orca.spoken(), 60, 0.5, message="Orca to start speaking")
-            orca.mark()
+            # The program first, as a user who turns the screen reader on
+            # only once the program runs: it is found all the same.
             program = s.start_program(
                 self.binary(), env={"DBUS_SESSION_BUS_ADDRESS": os.environ["DBUS_SESSION_BUS_ADDRESS"]}
             )
             splash = program.wait_window()
+            time.sleep(1)
+            home = tempfile.mkdtemp(prefix="home-", dir=s.tmp)
+            orca = Orca(s, home)
+            orca.hear_text("Screen reader on", "Orca to start", 60)
             s.activate(splash)
             orca.hear_text("A sample rosette", "the splash's picture described")
 
@@ -169,6 +172,7 @@ class ScreenReader(vireta_e2e.TestCase):
 
             # The colour editor: the popup's colour item by its letter.
             s.activate(main)
+            wait_until(lambda: s.active_window() == main, STEP, message="the main window active again")
             orca.mark()
             s.key("shift+F10")
             orca.hear(lambda line: "切り取り" in line or "PopUp" in line, "the popup again")
@@ -195,6 +199,7 @@ class ScreenReader(vireta_e2e.TestCase):
 
             # The end, from the popup's exit item.
             s.activate(main)
+            wait_until(lambda: s.active_window() == main, STEP, message="the main window active again")
             s.key("shift+F10")
             time.sleep(0.5)
             s.key("x")
