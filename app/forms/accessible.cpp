@@ -178,6 +178,13 @@ public:
 
     QAccessible::State state() const override {
         QAccessible::State s = QAccessibleWidget::state();
+        if (widget()->isWindow()) {
+            // The program sizes its fixed windows itself; the user can
+            // neither resize nor move a window without a frame.
+            const Qt::WindowFlags flags = widget()->windowFlags();
+            s.sizeable = (flags & Qt::WindowMaximizeButtonHint) != 0;
+            s.movable = (flags & Qt::FramelessWindowHint) == 0;
+        }
         if (keyboardItem() == widget() && widget()->isVisible()) {
             s.focusable = true;
             s.focused = true;
@@ -193,7 +200,7 @@ public:
     }
     void setCurrentValue(const QVariant& value) override {
         const Entry* e = entryOf(widget());
-        if (!e || !e->what.value.set || !widget()->isVisible()) return;
+        if (!e || !e->what.value.set || !shownByProgram(widget())) return;
         const double v = std::clamp(value.toDouble(), e->what.value.minimum, e->what.value.maximum);
         auto set = e->what.value.set;
         Dispatch([&] { set(v); });
@@ -248,6 +255,9 @@ public:
     }
 
     QStringList actionNames() const override {
+        // What is out of sight offers nothing: asked anyway, the action
+        // fails instead of reporting a click that never happens.
+        if (!shownByProgram(widget())) return {};
         QStringList names;
         if (const Entry* e = entryOf(widget()); e && e->what.action != Action::None)
             names << actionName(e->what.action);
@@ -260,6 +270,7 @@ public:
     }
 
     void doAction(const QString& name) override {
+        if (!shownByProgram(widget())) return;
         const Entry* e = entryOf(widget());
         if (e && e->what.action != Action::None && name == actionName(e->what.action)) {
             clickLater(widget(), e->what.action == Action::ShowMenu ? Qt::RightButton : Qt::LeftButton);

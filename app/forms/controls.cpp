@@ -276,14 +276,20 @@ void Control::setHeight(Single h) {
 
 bool Control::Visible() const { return !widget_->isHidden(); }
 void Control::setVisible(bool visible) { widget_->setVisible(visible); }
-void Control::SetFocus() {
-    // A window shown by the program reaches the screen only when the event
-    // loop next runs: whether it is shown is the window's word, not Qt's.
-    QWidget* top = widget_->window();
-    const auto* form = dynamic_cast<detail::FormWidget*>(top);
+namespace detail {
+bool shownByProgram(const QWidget* widget) {
+    // Whether the window is shown is the window's word, not Qt's.
+    const QWidget* top = widget->window();
+    const auto* form = dynamic_cast<const FormWidget*>(top);
     const bool windowShown = form && form->form() ? form->form()->Visible() : top->isVisible();
+    return windowShown && widget->isVisibleTo(top);
+}
+}  // namespace detail
+
+void Control::SetFocus() {
+    QWidget* top = widget_->window();
     if (!widget_->isVisibleTo(top) || !widget_->isEnabled()) {
-        if (windowShown) Raise(ErrInvalidCall, QStringLiteral("Invalid procedure call or argument"));
+        if (detail::shownByProgram(top)) Raise(ErrInvalidCall, QStringLiteral("Invalid procedure call or argument"));
     }
     widget_->setFocus(Qt::OtherFocusReason);
 }

@@ -38,6 +38,9 @@ QString withoutAccessMarks(const QString& caption);
 // Offers a key press to the window's KeyDown, then to the control's (if
 // any); true when one of them took it.
 bool offerKey(QKeyEvent* event, Window* window, Control* control);
+// Whether the program has the widget and its window shown: a window shown
+// reaches the screen only when the event loop next runs.
+bool shownByProgram(const QWidget* widget);
 
 class SurfaceImage {
 public:

@@ -185,10 +185,12 @@ TEST_F(AccessibilityTest, NamesAndDescriptionsFollowWhatIsShown) {
 
 TEST_F(AccessibilityTest, ActionsTakeTheMousesWay) {
     Form1& f = form1();
-    // Out of sight, the button cannot be pressed: the main window waits for
+    // Out of sight, the button offers no press: the main window waits for
     // the splash.
     typeKeys({"5", "7", "50", "30"});
-    act(of(f.Command1), pressAction());
+    EXPECT_TRUE(of(f.Command1)->actionInterface()->actionNames().isEmpty());
+    of(f.Command1)->actionInterface()->doAction(pressAction());
+    processEvents();
     EXPECT_FALSE(f.Timer1.Enabled());
 
     // The splash's picture goes on to the main window.

@@ -86,9 +86,10 @@ TEST_F(AccessibleRuntimeTest, AnActionIsTheMousesWayThroughTheControlAfterTheAns
         processEvents();
         EXPECT_EQ(w.log, c.expected);
 
-        // Out of sight, nothing can be clicked.
+        // Out of sight, nothing can be clicked, nor is offered.
         w.log.clear();
         w.box.setVisible(false);
+        EXPECT_TRUE(i->actionInterface()->actionNames().isEmpty());
         i->actionInterface()->doAction(c.name);
         processEvents();
         EXPECT_TRUE(w.log.empty());
@@ -224,6 +225,25 @@ TEST_F(AccessibleRuntimeTest, ATextBoxAnswersEveryBoundaryAtEveryOffset) {
         EXPECT_EQ(t->textBeforeOffset(c.offset, c.boundary, &s, &e), QString::fromLatin1(c.before));
         EXPECT_EQ(t->textAtOffset(c.offset, c.boundary, &s, &e), QString::fromLatin1(c.at));
         EXPECT_EQ(t->textAfterOffset(c.offset, c.boundary, &s, &e), QString::fromLatin1(c.after));
+    }
+}
+
+// A window says whether the user can resize or move it as its frame allows.
+TEST_F(AccessibleRuntimeTest, AWindowIsResizableAndMovableOnlyAsItsFrameAllows) {
+    const struct {
+        forms::WindowStyle style;
+        bool sizeable, movable;
+    } cases[] = {
+        {forms::WindowStyle{}, true, true},
+        {forms::WindowStyle{true, false, true}, false, true},
+        {forms::WindowStyle{false, false, false}, false, false},
+    };
+    for (const auto& c : cases) {
+        forms::Window w(c.style);
+        w.Show();
+        const QAccessible::State s = QAccessible::queryAccessibleInterface(w.widget())->state();
+        EXPECT_EQ(bool(s.sizeable), c.sizeable);
+        EXPECT_EQ(bool(s.movable), c.movable);
     }
 }
 
