@@ -282,7 +282,7 @@ bool shownByProgram(const QWidget* widget) {
     const QWidget* top = widget->window();
     const auto* form = dynamic_cast<const FormWidget*>(top);
     const bool windowShown = form && form->form() ? form->form()->Visible() : top->isVisible();
-    return windowShown && widget->isVisibleTo(top);
+    return windowShown && (widget == top || widget->isVisibleTo(top));
 }
 }  // namespace detail
 
