@@ -17,9 +17,9 @@ endif
 
 # What building and running the program needs: the compiler, CMake, Qt's
 # development package (it brings Qt's libraries, its X platform plugin and
-# the OpenGL headers its CMake files ask for) and the Japanese font the
-# captions are set in.
-RUN_PACKAGES = cmake make g++ pkg-config qt6-base-dev fonts-ipafont-gothic
+# the OpenGL headers its CMake files ask for), the Japanese font the
+# captions are set in, and Qt's translation tools that compile translations/.
+RUN_PACKAGES = cmake make g++ pkg-config qt6-base-dev fonts-ipafont-gothic qt6-tools-dev qt6-l10n-tools
 
 # What `make deb` adds: the library dependency check of the Debian package
 # (dpkg-shlibdeps, which CPack finds the binaries for with `file`).

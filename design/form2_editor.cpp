@@ -41,23 +41,32 @@ const QString kCancel = QStringLiteral("ｷｬﾝｾﾙ(&C)");
 const QString kGrayScale = QStringLiteral("ｸﾞﾚｰｽｹｰﾙ(&G)");
 
 // What assistive technology is told of the window in its two modes.
+using forms::Phrase;
 const QString kSplashName = QStringLiteral("Vireta");
-const QString kSplashPictureName = QStringLiteral("Splash picture");
-const QString kSplashPictureDescription =
-    QStringLiteral("A sample rosette; click it, or press Return, to go on to the main window");
-const QString kEditorName = QStringLiteral("Colour editor");
-const QString kSliderName = QStringLiteral("Blue level");
-const QString kSliderDescription =
-    QStringLiteral("Drag with the left button, or use the Up, Down and Page keys, to choose the palette's blue level");
-const QString kPaletteName = QStringLiteral("Palette");
-const QString kPaletteColours = QStringLiteral(
-    "Colours at blue level %1 of 255, red growing to the right and green downwards; "
-    "hold the left button over one, or move to it with the arrow keys, to pick it");
-const QString kPaletteGrays = QStringLiteral(
-    "Grays from black to white; hold the left button over one, or move to it with the arrow keys, to pick it");
-const QString kSwatchName = QStringLiteral("Picked colour");
-const QString kSwatchDescription =
-    QStringLiteral("The colour picked from the palette, %1; press to give it to one of the design's colours");
+const Phrase kSplashPictureName = {"Form2", QT_TRANSLATE_NOOP("Form2", "Splash picture")};
+const Phrase kSplashPictureDescription = {
+    "Form2", QT_TRANSLATE_NOOP("Form2", "A sample rosette; click it, or press Return, to go on to the main window")};
+const Phrase kEditorName = {"Form2", QT_TRANSLATE_NOOP("Form2", "Colour editor")};
+const Phrase kSliderName = {"Form2", QT_TRANSLATE_NOOP("Form2", "Blue level")};
+const Phrase kSliderDescription = {
+    "Form2", QT_TRANSLATE_NOOP("Form2",
+                               "Drag with the left button, or use the Up, Down and Page keys, to choose the "
+                               "palette's blue level")};
+const Phrase kPaletteName = {"Form2", QT_TRANSLATE_NOOP("Form2", "Palette")};
+const Phrase kPaletteColours = {
+    "Form2", QT_TRANSLATE_NOOP("Form2",
+                               "Colours at blue level %1 of 255, red growing to the right and green "
+                               "downwards; hold the left button over one, or move to it with the arrow "
+                               "keys, to pick it")};
+const Phrase kPaletteGrays = {
+    "Form2", QT_TRANSLATE_NOOP("Form2",
+                               "Grays from black to white; hold the left button over one, or move to it "
+                               "with the arrow keys, to pick it")};
+const Phrase kSwatchName = {"Form2", QT_TRANSLATE_NOOP("Form2", "Picked colour")};
+const Phrase kSwatchDescription = {
+    "Form2", QT_TRANSLATE_NOOP("Form2",
+                               "The colour picked from the palette, %1; press to give it to one of the "
+                               "design's colours")};
 
 // Eight steps of 32 reach 256, which RGB clamps to full blue; every row
 // further below the slider gives that same colour. Clamping the step there
@@ -118,7 +127,7 @@ void Form2::SetUpEditor() {
 void Form2::SetUpAccess() {
     using forms::Role;
     forms::Describe(*this,
-                    {.role = Role::Window, .name = [this] { return Image1.Visible() ? kSplashName : kEditorName; }});
+                    {.role = Role::Window, .name = [this] { return Image1.Visible() ? kSplashName : kEditorName(); }});
     forms::Describe(Image1, {.role = Role::Image,
                              .name = kSplashPictureName,
                              .description = kSplashPictureDescription,
@@ -132,7 +141,7 @@ void Form2::SetUpAccess() {
                                          .maximum = 255,
                                          .step = 32}});
     forms::Describe(Picture1, {.role = Role::ColorChooser, .name = kPaletteName, .description = [this] {
-                                   return PaletteBlue < 0 ? kPaletteGrays : kPaletteColours.arg(int(PaletteBlue));
+                                   return PaletteBlue < 0 ? kPaletteGrays() : kPaletteColours().arg(int(PaletteBlue));
                                }});
     forms::Describe(Picture3, {.role = Role::PushButton,
                                .name = kSwatchName,
@@ -143,7 +152,7 @@ void Form2::SetUpAccess() {
                                                                .arg(c & 0xFF, 2, 16, QLatin1Char('0'))
                                                                .arg((c >> 8) & 0xFF, 2, 16, QLatin1Char('0'))
                                                                .arg((c >> 16) & 0xFF, 2, 16, QLatin1Char('0'));
-                                       return kSwatchDescription.arg(rgb);
+                                       return kSwatchDescription().arg(rgb);
                                    },
                                .action = forms::Action::Press});
     // The picture takes the focus, so that a screen reader on the splash

@@ -22,14 +22,17 @@ const QString kStop = QStringLiteral("Stop");
 const QString kInitialSummary = QStringLiteral("Key1 : 0   Key2 : 0   Key3 : 0   Key4 : 0");
 
 // What assistive technology is told beyond the captions.
-const QString kIconName = QStringLiteral("Show the splash picture");
-const QString kIconDescription = QStringLiteral("The program's icon; a design file dropped here is loaded");
-const QString kCanvasName = QStringLiteral("Canvas");
-const QString kCanvasDrawing = QStringLiteral("Drawing the rosette of %1");
-const QString kCanvasDrawn = QStringLiteral("The rosette of %1");
-const QString kCanvasEmpty = QStringLiteral("Empty");
-const QString kSummaryDescription = QStringLiteral("Copies the Vireta Key");
-const QString kRefused = QStringLiteral("Key1 and Key2 must be 1 or more, Key3 and Key4 0 or more");
+using forms::Phrase;
+const Phrase kIconName = {"Form1", QT_TRANSLATE_NOOP("Form1", "Show the splash picture")};
+const Phrase kIconDescription = {
+    "Form1", QT_TRANSLATE_NOOP("Form1", "The program's icon; a design file dropped here is loaded")};
+const Phrase kCanvasName = {"Form1", QT_TRANSLATE_NOOP("Form1", "Canvas")};
+const Phrase kCanvasDrawing = {"Form1", QT_TRANSLATE_NOOP("Form1", "Drawing the rosette of %1")};
+const Phrase kCanvasDrawn = {"Form1", QT_TRANSLATE_NOOP("Form1", "The rosette of %1")};
+const Phrase kCanvasEmpty = {"Form1", QT_TRANSLATE_NOOP("Form1", "Empty")};
+const Phrase kSummaryDescription = {"Form1", QT_TRANSLATE_NOOP("Form1", "Copies the Vireta Key")};
+const Phrase kRefused = {"Form1",
+                         QT_TRANSLATE_NOOP("Form1", "Key1 and Key2 must be 1 or more, Key3 and Key4 0 or more")};
 
 // The window whose timer the watched fields wake.
 Form1* watching = nullptr;
@@ -124,10 +127,10 @@ Form1::Form1() : forms::Window(forms::WindowStyle{}) {
                                .name = kCanvasName,
                                .description =
                                    [this] {
-                                       if (Timer1.Enabled()) return kCanvasDrawing.arg(LFKey.Caption());
+                                       if (Timer1.Enabled()) return kCanvasDrawing().arg(LFKey.Caption());
                                        if (!Lines.lines().empty() || !Lines.complete())
-                                           return kCanvasDrawn.arg(LFKey.Caption());
-                                       return kCanvasEmpty;
+                                           return kCanvasDrawn().arg(LFKey.Caption());
+                                       return kCanvasEmpty();
                                    },
                                .action = Action::ShowMenu});
     forms::Describe(LFKey, {.role = Role::Link, .description = kSummaryDescription, .action = Action::Click});
@@ -168,7 +171,7 @@ void Form1::Command1_MouseUp(Int16, Int16, Single, Single) {
         // A key that does not check out leaves the window in key entry; the
         // raised button says so well enough to the eye, and a screen reader
         // is told.
-        if (ButtonCaption == kStart) forms::Announce(*this, kRefused);
+        if (ButtonCaption == kStart) forms::Announce(*this, kRefused());
     }
     DrawBevel(Command1, BevelLook::Raised, ButtonCaption);
 }

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
+#include <QTranslator>
 
 #include <algorithm>
 #include <optional>
@@ -22,6 +23,35 @@
 namespace forms {
 
 QString SpokenCaption(const QString& caption) { return detail::withoutAccessMarks(caption).trimmed(); }
+
+QString Phrase::operator()() const { return QCoreApplication::translate(context, source); }
+
+namespace {
+QTranslator*& installedTranslator() {
+    static QTranslator* translator = nullptr;
+    return translator;
+}
+}  // namespace
+
+void InstallTranslations(const QString& uiLanguage) {
+    if (QTranslator*& old = installedTranslator()) {
+        QCoreApplication::removeTranslator(old);
+        delete old;
+        old = nullptr;
+    }
+    const QString language = uiLanguage.section(u'-', 0, 0).section(u'_', 0, 0).toLower();
+    const bool japanese = language.isEmpty() || language == u"c" || language == u"posix" || language == u"ja";
+    if (!japanese) return;
+    auto* translator = new QTranslator;
+    if (!translator->load(QStringLiteral(":/i18n/vireta_ja.qm"))) {
+        delete translator;
+        return;
+    }
+    QCoreApplication::installTranslator(translator);
+    installedTranslator() = translator;
+}
+
+QString SpokenLanguage() { return installedTranslator() ? QStringLiteral("ja") : QStringLiteral("en"); }
 
 int AccessKey(const QString& caption) {
     for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
@@ -121,6 +151,8 @@ QAccessible::Role qtRole(Role role) {
     }
     return QAccessible::Client;
 }
+
+const Phrase kClickDescription = {"forms", QT_TRANSLATE_NOOP("forms", "Clicks the control")};
 
 const QString& clickAction() {
     static const QString name = QStringLiteral("click");
@@ -265,7 +297,7 @@ public:
     }
 
     QString localizedActionDescription(const QString& name) const override {
-        if (name == clickAction()) return QStringLiteral("Clicks the control");
+        if (name == clickAction()) return kClickDescription();
         return QAccessibleWidget::localizedActionDescription(name);
     }
 

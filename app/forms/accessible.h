@@ -49,9 +49,29 @@ enum class Action {
     ShowMenu,  // a right click, offered as "ShowMenu"
 };
 
+// A text the program adds for assistive technology, written in English and
+// read out in the language of the user's desktop: Japanese, as the captions
+// are, unless the desktop asks for another language, then English. Mark the
+// source with QT_TRANSLATE_NOOP(context, text) so that the translation files
+// find it.
+struct Phrase {
+    const char* context;
+    const char* source;
+    QString operator()() const;
+};
+
+// Loads the translation for a user interface language ("ja-JP", "en-US";
+// "C" or empty: none asked for, so Japanese). Called at start with the
+// desktop's language.
+void InstallTranslations(const QString& uiLanguage);
+
+// The language the program's added texts are read in: "ja" or "en".
+QString SpokenLanguage();
+
 class AccessibleText {
 public:
     AccessibleText() = default;
+    AccessibleText(const Phrase& phrase) : live_([phrase] { return phrase(); }) {}
     AccessibleText(const QString& fixed) : fixed_(fixed) {}
     template <class F, class = std::enable_if_t<std::is_invocable_r_v<QString, F&>>>
     AccessibleText(F live) : live_(std::move(live)) {}

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLocale>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPalette>
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 
+#include "app/forms/accessible.h"
 #include "app/forms/detail.h"
 #include "app/forms/event.h"
 
@@ -100,6 +102,7 @@ Runtime::Runtime(int& argc, char** argv) {
     stayOnTheAccessibilityBus();
     application() = std::make_unique<QApplication>(argc, argv);
     InitToolkit();
+    InstallTranslations(QLocale::system().uiLanguages().value(0));
 }
 
 Runtime::~Runtime() { application().reset(); }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/form2.h"
+#include "app/forms/accessible.h"
 #include "app/module1.h"
 #include "app/windows.h"
 #include "drawing/drawing.h"
@@ -348,8 +349,10 @@ TEST_F(AccessibilityTest, ANewCaptionAndARefusedStartAreAnnounced) {
         return {};
     };
     f.Command1.SetFocus();
-    processEvents();
-    QTest::keyClick(f.Command1.widget(), Qt::Key_Space);  // keys all 0
+    QWidget* button = f.Command1.widget();
+    for (int waited = 0; waited < 2000 && !button->hasFocus(); waited += 20) processEvents(20);
+    ASSERT_TRUE(button->hasFocus());
+    QTest::keyClick(button, Qt::Key_Space);  // keys all 0
     processEvents(20);
     EXPECT_FALSE(f.Timer1.Enabled());
     const QString refused = announced();
@@ -363,6 +366,31 @@ TEST_F(AccessibilityTest, ANewCaptionAndARefusedStartAreAnnounced) {
     QTest::keyClick(f.Command1.widget(), Qt::Key_Space);
     processEvents(20);
     EXPECT_EQ(announced(), QStringLiteral("Start"));
+}
+
+// The names and descriptions the program adds are read in Japanese, as its
+// captions are, unless the desktop asks for another language: then in
+// English.
+TEST_F(AccessibilityTest, AddedTextsAreJapaneseUnlessTheDesktopAsksForAnotherLanguage) {
+    showMainWindow();
+    Form1& f = form1();
+    const struct {
+        const char* language;
+        const char16_t* canvas;
+        const char16_t* empty;
+        const char* spoken;
+    } cases[] = {
+        {"ja-JP", u"キャンバス", u"空", "ja"}, {"C", u"キャンバス", u"空", "ja"},    {"", u"キャンバス", u"空", "ja"},
+        {"en-US", u"Canvas", u"Empty", "en"},  {"de_DE", u"Canvas", u"Empty", "en"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        forms::InstallTranslations(QString::fromLatin1(c.language));
+        EXPECT_EQ(name(of(f.Picture1)), QString::fromUtf16(c.canvas));
+        EXPECT_EQ(description(of(f.Picture1)), QString::fromUtf16(c.empty));
+        EXPECT_EQ(forms::SpokenLanguage(), QString::fromLatin1(c.spoken));
+    }
+    forms::InstallTranslations(QStringLiteral("en"));
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 """Vireta with a real screen reader, used as a blind person uses it: the
 keyboard only, and what Orca says. Orca speaks through speech-dispatcher's
 dummy module; what it would say is read from its debug log ("SPEECH
-OUTPUT"). Orca is started after the program, and finds it. The walk: the
+OUTPUT"). Orca is started after the program, and finds it; the desktop
+asks for no language, so the names the program adds are Japanese. The walk: the
 splash passed with Return, the four keys typed,
 Start pressed with Space (Orca says "Stop"), the popup opened with
 Shift+F10 and its copy item chosen, the colour editor opened from the
@@ -143,7 +144,7 @@ class ScreenReader(vireta_e2e.TestCase):
             orca = Orca(s, home)
             orca.hear_text("Screen reader on", "Orca to start", 60)
             s.activate(splash)
-            orca.hear_text("A sample rosette", "the splash's picture described")
+            orca.hear_text("ロゼットの見本", "the splash's picture described")
 
             # The splash: Return goes on to the main window, whose first key
             # box has the focus with its "0" selected.
@@ -177,11 +178,11 @@ class ScreenReader(vireta_e2e.TestCase):
             s.key("shift+F10")
             orca.hear(lambda line: "切り取り" in line or "PopUp" in line, "the popup again")
             s.key("p")
-            orca.hear_text("Colours at blue level", "the editor's palette")
+            orca.hear_text("青の濃さ 0", "the editor's palette")
             orca.mark()
             s.key("Right", "Down")
             s.key("Tab", "Tab")
-            orca.hear_text("Picked colour", "the swatch")
+            orca.hear_text("選んだ色", "the swatch")
             # The palette's cursor went right and down: red and green 32.
             orca.hear_text("#202000", "the picked colour")
             orca.mark()
