@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
@@ -39,6 +40,7 @@ void InstallTranslations(const QString& uiLanguage) {
         delete old;
         old = nullptr;
     }
+    QLocale::setDefault(QLocale::system());
     const QString language = uiLanguage.section(u'-', 0, 0).section(u'_', 0, 0).toLower();
     const bool japanese = language.isEmpty() || language == u"c" || language == u"posix" || language == u"ja";
     if (!japanese) return;
@@ -49,6 +51,9 @@ void InstallTranslations(const QString& uiLanguage) {
     }
     QCoreApplication::installTranslator(translator);
     installedTranslator() = translator;
+    // The program's locale is what the accessibility bus gives as the
+    // language of every text it reads out: Japanese, as they are.
+    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
 }
 
 QString SpokenLanguage() { return installedTranslator() ? QStringLiteral("ja") : QStringLiteral("en"); }

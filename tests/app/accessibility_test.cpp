@@ -4,6 +4,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QLocale>
 #include <QTest>
 #include <QWidget>
 
@@ -389,6 +390,7 @@ TEST_F(AccessibilityTest, AddedTextsAreJapaneseUnlessTheDesktopAsksForAnotherLan
         EXPECT_EQ(name(of(f.Picture1)), QString::fromUtf16(c.canvas));
         EXPECT_EQ(description(of(f.Picture1)), QString::fromUtf16(c.empty));
         EXPECT_EQ(forms::SpokenLanguage(), QString::fromLatin1(c.spoken));
+        EXPECT_EQ(QLocale().language() == QLocale::Japanese, forms::SpokenLanguage() == u"ja");
     }
     forms::InstallTranslations(QStringLiteral("en"));
 }
