@@ -22,9 +22,9 @@ endif
 
 # What building and running the program needs: the compiler, CMake, Qt's
 # development package (it brings Qt's libraries, its X platform plugin and
-# the OpenGL headers its CMake files ask for) and the Japanese font the
-# captions are set in.
-RUN_PACKAGES = cmake make g++ pkg-config qt6-base-dev fonts-ipafont-gothic
+# the OpenGL headers its CMake files ask for), the Japanese font the
+# captions are set in, and Qt's translation tools that compile translations/.
+RUN_PACKAGES = cmake make g++ pkg-config qt6-base-dev fonts-ipafont-gothic qt6-tools-dev qt6-l10n-tools
 
 # What `make deb` adds: Debian's package build (dpkg-buildpackage, which
 # also wants build-essential, and debhelper, whose dh_strip_nondeterminism
@@ -49,8 +49,9 @@ TEST_PACKAGES = libgtest-dev valgrind python3 clang libclang-rt-14-dev \
 
 # The journey through the accessibility bus runs the bus of at-spi2-core in
 # a D-Bus session of its own and drives the program from Debian's Python
-# with pyatspi.
-TEST_A11Y_PACKAGES = at-spi2-core python3-pyatspi gir1.2-atspi-2.0 dbus
+# with pyatspi; the screen reader's journey runs Orca, whose speech goes to
+# speech-dispatcher's dummy module.
+TEST_A11Y_PACKAGES = at-spi2-core python3-pyatspi gir1.2-atspi-2.0 dbus orca speech-dispatcher
 
 # The window managers that the journeys run the program under (and the
 # session bus two of them need).

@@ -39,6 +39,9 @@ public:
     void Form_Initialize();
     void Form_Load();
     void Image1_MouseDown(forms::Int16 button, forms::Int16 shift, forms::Single x, forms::Single y);
+    // Return, Space or Escape on the splash do what a click does; in the
+    // editor, Escape closes it.
+    void Form_KeyDown(forms::Int16& key, forms::Int16 shift);
 
     // design/form2_editor.cpp
     void SetUpEditor();  // the editor's design-time properties, captions and handlers
@@ -52,4 +55,14 @@ public:
     void MReColor_Click(forms::Int16 index);
     void MDrGS_Click();
     void DrawGrayPalette();
+    // The keyboard's way through the editor: a picking cursor on the
+    // palette, the slider's steps, the swatch's menu.
+    void Picture1_KeyDown(forms::Int16& key, forms::Int16 shift);
+    void Picture2_KeyDown(forms::Int16& key, forms::Int16 shift);
+    void Picture3_KeyDown(forms::Int16& key, forms::Int16 shift);
+    void CloseEditor();
+    int SliderLevel() const;  // the slider's step, 0 (top) to 8
+    void SetSliderLevel(int level);
+    int PaletteColumn = 0;
+    int PaletteRow = 0;
 };

@@ -21,6 +21,7 @@ Form2::Form2() : forms::Window(forms::WindowStyle{false, false, false}) {
     Initialize = [this] { Form_Initialize(); };
     Load = [this] { Form_Load(); };
     Image1.MouseDown = [this](Int16 b, Int16 s, Single x, Single y) { Image1_MouseDown(b, s, x, y); };
+    KeyDown = [this](Int16& k, Int16 s) { Form_KeyDown(k, s); };
     SetUpEditor();
     SetUpAccess();
 }
@@ -42,6 +43,21 @@ void Form2::ShowAsSplash(Single centreX, Single centreY) {
     setLeft(centreX - Width() / 2);
     setTop(centreY - Height() / 2);
     setVisible(true);
+}
+
+void Form2::Form_KeyDown(Int16& key, Int16 shift) {
+    if (shift != 0) return;
+    if (!Image1.Visible()) {
+        if (key == forms::keys::Escape) {
+            key = 0;
+            CloseEditor();
+        }
+        return;
+    }
+    if (key == forms::keys::Return || key == forms::keys::Space || key == forms::keys::Escape) {
+        key = 0;
+        Image1_MouseDown(1, 0, 0, 0);
+    }
 }
 
 void Form2::Image1_MouseDown(Int16, Int16, Single, Single) {

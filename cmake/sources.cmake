@@ -25,12 +25,22 @@ file(GLOB VIRETA_RESOURCES CONFIGURE_DEPENDS ${VIRETA_ROOT}/resources/*.qrc)
 # Makes vireta_forms and vireta_app. version: the program's version, as the
 # main window's caption shows it.
 function(vireta_add_libraries version)
-  find_package(Qt6 REQUIRED COMPONENTS Core Widgets)
+  find_package(Qt6 REQUIRED COMPONENTS Core Widgets LinguistTools)
 
   add_library(vireta_forms STATIC ${VIRETA_FORMS_SOURCES} ${VIRETA_RESOURCES})
   target_include_directories(vireta_forms PUBLIC ${VIRETA_ROOT})
   target_link_libraries(vireta_forms PUBLIC Qt6::Core PRIVATE Qt6::Widgets)
   target_compile_definitions(vireta_forms PUBLIC QT_NO_KEYWORDS)
+  # What assistive technology reads beyond the captions, in Japanese: the
+  # translation files (translations/*.ts, refreshed from every source by the
+  # update_translations target) are compiled and built into the runtime,
+  # which loads the one for the desktop's language.
+  file(GLOB ts_files CONFIGURE_DEPENDS ${VIRETA_ROOT}/translations/*.ts)
+  qt_add_translations(vireta_forms
+    TS_FILES ${ts_files}
+    SOURCES ${VIRETA_FORMS_SOURCES} ${VIRETA_APP_SOURCES}
+    RESOURCE_PREFIX /i18n
+    LUPDATE_OPTIONS -no-obsolete -locations none)
 
   add_library(vireta_app STATIC ${VIRETA_APP_SOURCES})
   target_link_libraries(vireta_app PUBLIC vireta_forms)

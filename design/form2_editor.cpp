@@ -12,6 +12,7 @@
 #include "design/apply_design.h"
 #include "design/bevel.h"
 #include "design/palette.h"
+#include "drawing/form1.h"
 
 using forms::Int16;
 using forms::Long;
@@ -41,20 +42,32 @@ const QString kCancel = QStringLiteral("ｷｬﾝｾﾙ(&C)");
 const QString kGrayScale = QStringLiteral("ｸﾞﾚｰｽｹｰﾙ(&G)");
 
 // What assistive technology is told of the window in its two modes.
+using forms::Phrase;
 const QString kSplashName = QStringLiteral("Vireta");
-const QString kSplashPictureName = QStringLiteral("Splash picture");
-const QString kSplashPictureDescription = QStringLiteral("A sample rosette; click it to go on to the main window");
-const QString kEditorName = QStringLiteral("Colour editor");
-const QString kSliderName = QStringLiteral("Blue level");
-const QString kSliderDescription = QStringLiteral("Drag with the left button to choose the palette's blue level");
-const QString kPaletteName = QStringLiteral("Palette");
-const QString kPaletteColours = QStringLiteral(
-    "Colours at blue level %1 of 255, red growing to the right and green downwards; "
-    "hold the left button over one to pick it");
-const QString kPaletteGrays = QStringLiteral("Grays from black to white; hold the left button over one to pick it");
-const QString kSwatchName = QStringLiteral("Picked colour");
-const QString kSwatchDescription =
-    QStringLiteral("The colour picked from the palette, %1; press to give it to one of the design's colours");
+const Phrase kSplashPictureName = {"Form2", QT_TRANSLATE_NOOP("Form2", "Splash picture")};
+const Phrase kSplashPictureDescription = {
+    "Form2", QT_TRANSLATE_NOOP("Form2", "A sample rosette; click it, or press Return, to go on to the main window")};
+const Phrase kEditorName = {"Form2", QT_TRANSLATE_NOOP("Form2", "Colour editor")};
+const Phrase kSliderName = {"Form2", QT_TRANSLATE_NOOP("Form2", "Blue level")};
+const Phrase kSliderDescription = {
+    "Form2", QT_TRANSLATE_NOOP("Form2",
+                               "Drag with the left button, or use the Up, Down and Page keys, to choose the "
+                               "palette's blue level")};
+const Phrase kPaletteName = {"Form2", QT_TRANSLATE_NOOP("Form2", "Palette")};
+const Phrase kPaletteColours = {
+    "Form2", QT_TRANSLATE_NOOP("Form2",
+                               "Colours at blue level %1 of 255, red growing to the right and green "
+                               "downwards; hold the left button over one, or move to it with the arrow "
+                               "keys, to pick it")};
+const Phrase kPaletteGrays = {
+    "Form2", QT_TRANSLATE_NOOP("Form2",
+                               "Grays from black to white; hold the left button over one, or move to it "
+                               "with the arrow keys, to pick it")};
+const Phrase kSwatchName = {"Form2", QT_TRANSLATE_NOOP("Form2", "Picked colour")};
+const Phrase kSwatchDescription = {
+    "Form2", QT_TRANSLATE_NOOP("Form2",
+                               "The colour picked from the palette, %1; press to give it to one of the "
+                               "design's colours")};
 
 // Eight steps of 32 reach 256, which RGB clamps to full blue; every row
 // further below the slider gives that same colour. Clamping the step there
@@ -62,6 +75,12 @@ const QString kSwatchDescription =
 // far below the slider the pointer is dragged.
 constexpr int kLastStep = 8;
 constexpr double kFarthestRow = 32767;
+
+// The palette's cells: nine by nine, the first at (3, 3), nine pixels apart.
+constexpr int kCells = 9;
+constexpr int kFirstCell = 3;
+constexpr int kCellPitch = 9;
+Single cellMiddle(int index) { return Single(kFirstCell + kCellPitch * index + kCellPitch / 2); }
 
 }  // namespace
 
@@ -101,19 +120,29 @@ void Form2::SetUpEditor() {
     Picture3.Click = [this] { Picture3_Click(); };
     MReColor.Click = [this](Int16 i) { MReColor_Click(i); };
     MDrGS.Click = [this] { MDrGS_Click(); };
+    Picture1.KeyDown = [this](Int16& k, Int16 s) { Picture1_KeyDown(k, s); };
+    Picture2.KeyDown = [this](Int16& k, Int16 s) { Picture2_KeyDown(k, s); };
+    Picture3.KeyDown = [this](Int16& k, Int16 s) { Picture3_KeyDown(k, s); };
 }
 
 void Form2::SetUpAccess() {
     using forms::Role;
     forms::Describe(*this,
-                    {.role = Role::Window, .name = [this] { return Image1.Visible() ? kSplashName : kEditorName; }});
+                    {.role = Role::Window, .name = [this] { return Image1.Visible() ? kSplashName : kEditorName(); }});
     forms::Describe(Image1, {.role = Role::Image,
                              .name = kSplashPictureName,
                              .description = kSplashPictureDescription,
                              .action = forms::Action::Click});
-    forms::Describe(Picture2, {.role = Role::Slider, .name = kSliderName, .description = kSliderDescription});
+    forms::Describe(Picture2, {.role = Role::Slider,
+                               .name = kSliderName,
+                               .description = kSliderDescription,
+                               .value = {.current = [this] { return std::min(255.0, SliderLevel() * 32.0); },
+                                         .set = [this](double v) { SetSliderLevel(int(std::lround(v / 32))); },
+                                         .minimum = 0,
+                                         .maximum = 255,
+                                         .step = 32}});
     forms::Describe(Picture1, {.role = Role::ColorChooser, .name = kPaletteName, .description = [this] {
-                                   return PaletteBlue < 0 ? kPaletteGrays : kPaletteColours.arg(int(PaletteBlue));
+                                   return PaletteBlue < 0 ? kPaletteGrays() : kPaletteColours().arg(int(PaletteBlue));
                                }});
     forms::Describe(Picture3, {.role = Role::PushButton,
                                .name = kSwatchName,
@@ -124,9 +153,18 @@ void Form2::SetUpAccess() {
                                                                .arg(c & 0xFF, 2, 16, QLatin1Char('0'))
                                                                .arg((c >> 8) & 0xFF, 2, 16, QLatin1Char('0'))
                                                                .arg((c >> 16) & 0xFF, 2, 16, QLatin1Char('0'));
-                                       return kSwatchDescription.arg(rgb);
+                                       return kSwatchDescription().arg(rgb);
                                    },
                                .action = forms::Action::Press});
+    // The picture takes the focus, so that a screen reader on the splash
+    // reads it out. The palette, the slider and the swatch are stops of
+    // Tab; the swatch
+    // opens its menu from Space or Enter as from a click.
+    forms::TakeFocusFromTab(Image1);
+    forms::TakeFocusFromTab(Picture1);
+    forms::TakeFocusFromTab(Picture2);
+    forms::ActAsButtonForKeys(Picture3);
+    forms::TabOrder({&Picture1, &Picture2, &Picture3});
 }
 
 void Form2::LoadEditor() {
@@ -198,6 +236,89 @@ void Form2::Picture2_MouseMove(Int16 button, Int16, Single, Single y) {
 }
 
 void Form2::Picture3_Click() { PopupMenu(PPMenu); }
+
+void Form2::Picture1_KeyDown(Int16& key, Int16 shift) {
+    const bool menu = forms::IsMenuKey(key, shift);
+    if (!menu && shift != 0) return;
+    int column = PaletteColumn, row = PaletteRow;
+    switch (int(key)) {
+        case forms::keys::Left:
+            column = std::max(0, column - 1);
+            break;
+        case forms::keys::Right:
+            column = std::min(kCells - 1, column + 1);
+            break;
+        case forms::keys::Up:
+            row = std::max(0, row - 1);
+            break;
+        case forms::keys::Down:
+            row = std::min(kCells - 1, row + 1);
+            break;
+        case forms::keys::Return:
+        case forms::keys::Space:
+            break;
+        default:
+            if (!menu) return;
+    }
+    key = 0;
+    PaletteColumn = column;
+    PaletteRow = row;
+    // The cursor is the pointer held down over the cell: moving it picks,
+    // as dragging does, and Return picks where it stands, as a press does.
+    Picture1_MouseDown(menu ? 2 : 1, 0, cellMiddle(column), cellMiddle(row));
+}
+
+int Form2::SliderLevel() const {
+    const int step = SliderStep;
+    if (step <= 0) return 0;
+    return std::min(kLastStep, (int(SliderMark) + step / 2) / step);
+}
+
+void Form2::SetSliderLevel(int level) {
+    level = std::clamp(level, 0, kLastStep);
+    Picture2_MouseMove(1, 0, 0, Single(level * int(SliderStep)));
+}
+
+void Form2::Picture2_KeyDown(Int16& key, Int16 shift) {
+    if (shift != 0) return;
+    const int level = SliderLevel();
+    switch (int(key)) {
+        case forms::keys::Up:
+            SetSliderLevel(level - 1);
+            break;
+        case forms::keys::Down:
+            SetSliderLevel(level + 1);
+            break;
+        case forms::keys::PageUp:
+            SetSliderLevel(level - 4);
+            break;
+        case forms::keys::PageDown:
+            SetSliderLevel(level + 4);
+            break;
+        case forms::keys::Home:
+            SetSliderLevel(0);
+            break;
+        case forms::keys::End:
+            SetSliderLevel(kLastStep);
+            break;
+        default:
+            return;
+    }
+    key = 0;
+}
+
+void Form2::Picture3_KeyDown(Int16& key, Int16 shift) {
+    if (!forms::IsMenuKey(key, shift)) return;
+    key = 0;
+    Picture3_Click();
+}
+
+// Escape leaves the editor as the mouse does: the palette loses the focus
+// and the main window's canvas takes it, which hides the window.
+void Form2::CloseEditor() {
+    Picture1_LostFocus();
+    form1().FocusCanvas();
+}
 
 void Form2::MReColor_Click(Int16 index) {
     if (index < 0 || index >= int(kReColor.size())) forms::Raise(forms::ErrInvalidCall);

@@ -21,13 +21,17 @@ const QString kStart = QStringLiteral("Start");
 const QString kStop = QStringLiteral("Stop");
 
 // What assistive technology is told beyond the captions.
-const QString kIconName = QStringLiteral("Show the splash picture");
-const QString kIconDescription = QStringLiteral("The program's icon; a design file dropped here is loaded");
-const QString kCanvasName = QStringLiteral("Canvas");
-const QString kCanvasDrawing = QStringLiteral("Drawing the rosette of %1");
-const QString kCanvasDrawn = QStringLiteral("The rosette of %1");
-const QString kCanvasEmpty = QStringLiteral("Empty");
-const QString kSummaryDescription = QStringLiteral("Copies the Vireta Key");
+using forms::Phrase;
+const Phrase kIconName = {"Form1", QT_TRANSLATE_NOOP("Form1", "Show the splash picture")};
+const Phrase kIconDescription = {
+    "Form1", QT_TRANSLATE_NOOP("Form1", "The program's icon; a design file dropped here is loaded")};
+const Phrase kCanvasName = {"Form1", QT_TRANSLATE_NOOP("Form1", "Canvas")};
+const Phrase kCanvasDrawing = {"Form1", QT_TRANSLATE_NOOP("Form1", "Drawing the rosette of %1")};
+const Phrase kCanvasDrawn = {"Form1", QT_TRANSLATE_NOOP("Form1", "The rosette of %1")};
+const Phrase kCanvasEmpty = {"Form1", QT_TRANSLATE_NOOP("Form1", "Empty")};
+const Phrase kSummaryDescription = {"Form1", QT_TRANSLATE_NOOP("Form1", "Copies the Vireta Key")};
+const Phrase kRefused = {"Form1",
+                         QT_TRANSLATE_NOOP("Form1", "Key1 and Key2 must be 1 or more, Key3 and Key4 0 or more")};
 
 // The window whose timer the watched fields wake.
 Form1* watching = nullptr;
@@ -103,6 +107,9 @@ Form1::Form1() : forms::Window(forms::WindowStyle{}) {
     LFKey.Click = [this] { LFKey_Click(); };
     Picture1.Cleared = [this] { Lines.clear(); };
     LFKey.MouseMove = [this](Int16 b, Int16 s, Single x, Single y) { LFKey_MouseMove(b, s, x, y); };
+    LFKey.GotFocus = [this] { LFKey_GotFocus(); };
+    LFKey.LostFocus = [this] { LFKey_LostFocus(); };
+    KeyDown = [this](Int16& k, Int16 s) { Form_KeyDown(k, s); };
 
     // What each control is for assistive technology; the key rows made at
     // load are described there.
@@ -115,14 +122,15 @@ Form1::Form1() : forms::Window(forms::WindowStyle{}) {
     forms::Describe(Command1,
                     {.role = Role::PushButton, .name = [] { return ButtonCaption; }, .action = Action::Press});
     forms::ActAsButtonForKeys(Command1);
+    forms::ActAsButtonForKeys(LFKey);
     forms::Describe(Picture1, {.role = Role::Image,
                                .name = kCanvasName,
                                .description =
                                    [this] {
-                                       if (Timer1.Enabled()) return kCanvasDrawing.arg(LFKey.Caption());
+                                       if (Timer1.Enabled()) return kCanvasDrawing().arg(LFKey.Caption());
                                        if (!Lines.lines().empty() || !Lines.complete())
-                                           return kCanvasDrawn.arg(LFKey.Caption());
-                                       return kCanvasEmpty;
+                                           return kCanvasDrawn().arg(LFKey.Caption());
+                                       return kCanvasEmpty();
                                    },
                                .action = Action::ShowMenu});
     forms::Describe(LFKey, {.role = Role::Link, .description = kSummaryDescription, .action = Action::Click});
@@ -145,7 +153,7 @@ void Form1::Form_Load() {
     }
     // The keys, then the button that starts them; the canvas stays out of
     // Tab's way, as its focus hides the splash or the editor.
-    forms::TabOrder({&Text1(1), &Text1(2), &Text1(3), &Text1(4), &Command1});
+    forms::TabOrder({&Text1(1), &Text1(2), &Text1(3), &Text1(4), &Command1, &LFKey});
     ButtonCaption = kStart;
     // A whole Vireta Key pasted into any box fills all four.
     for (int i = 1; i <= 4; ++i) Text1(i).PasteFilter = [](const QString& text) { return FillKeysFrom(text); };
@@ -163,7 +171,9 @@ void Form1::Command1_MouseUp(Int16, Int16, Single, Single) {
             StopDrawing();
     } catch (const forms::RuntimeError&) {
         // A key that does not check out leaves the window in key entry; the
-        // raised button says so well enough.
+        // raised button says so well enough to the eye, and a screen reader
+        // is told.
+        if (ButtonCaption == kStart) forms::Announce(*this, kRefused());
     }
     DrawBevel(Command1, BevelLook::Raised, ButtonCaption, LWidth);
 }

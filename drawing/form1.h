@@ -80,4 +80,11 @@ public:
     void Form_Unload();
     // The canvas's right-button release opens the popup.
     void Picture1_MouseUp(forms::Int16 button, forms::Int16 shift, forms::Single x, forms::Single y);
+    // The keyboard's way to what the mouse reaches: the menu keys open the
+    // popup at the canvas.
+    void Form_KeyDown(forms::Int16& key, forms::Int16 shift);
+    void LFKey_GotFocus();
+    void LFKey_LostFocus();
+    // The focus goes to the canvas, as a click on it gives it.
+    void FocusCanvas();
 };

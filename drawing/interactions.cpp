@@ -66,6 +66,21 @@ void Form1::Picture1_GotFocus() {
 
 void Form1::Form_Unload() { SaveSettings(); }
 
+void Form1::Form_KeyDown(Int16& key, Int16 shift) {
+    if (!forms::IsMenuKey(key, shift)) return;
+    key = 0;
+    Picture1_MouseUp(2, 0, Picture1.Width() / 2, Picture1.Height() / 2);
+}
+
+// The summary with the focus looks as it does under the pointer.
+void Form1::LFKey_GotFocus() { LFKey_MouseMove(0, 0, 0, 0); }
+void Form1::LFKey_LostFocus() { Form_MouseMove(0, 0, 0, 0); }
+
+void Form1::FocusCanvas() {
+    SetFocus();
+    Picture1.SetFocus();
+}
+
 void Form1::Picture1_MouseUp(Int16 button, Int16, Single x, Single y) {
     if (button != 2) return;
     Form3& popup = form3();

@@ -1,5 +1,7 @@
 #include "popup/form3.h"
 
+#include <iterator>
+
 #include "app/forms/accessible.h"
 #include "app/module1.h"
 #include "popup/commands.h"
@@ -54,10 +56,10 @@ Form3::Form3() : forms::Window(forms::WindowStyle{false, false, false}) {
     Label1.Click = [this](Int16 i) { Label1_Click(i); };
     Label1.MouseMove = [this](Int16 i, Int16 b, Int16 s, Single x, Single y) { Label1_MouseMove(i, b, s, x, y); };
     Timer1.Tick = [this] { Timer1_Timer(); };
+    KeyDown = [this](Int16& k, Int16 s) { Form_KeyDown(k, s); };
 
     // For assistive technology the items are named by their captions; a
-    // click on one takes the mouse's way (highlight, blink, command). The
-    // popup still takes no keys.
+    // click on one takes the mouse's way (highlight, blink, command).
     forms::Describe(
         *this, {.role = forms::Role::PopupMenu, .name = [this] { return forms::SpokenCaption(PpTitle.Caption()); }});
     forms::Describe(PpTitle, {.role = forms::Role::Label});
@@ -102,6 +104,37 @@ void Form3::Label1_MouseMove(Int16 index, Int16, Int16, Single, Single) {
     Label1(index).setBackColor(Design.ppselcolor);
     Label1(index).setForeColor(Design.ppselfontcolor);
     Highlighted = index;
+}
+
+void Form3::Form_KeyDown(Int16& key, Int16 shift) {
+    if (shift != 0) return;
+    const int k = key;
+    key = 0;
+    if (k == forms::keys::Escape) {
+        HidePopup();
+        return;
+    }
+    // A chosen item blinks to its command; the keys wait with the pointer.
+    if (Chosen != -1) return;
+    const int count = int(std::size(kItems));
+    int target = -1;
+    bool choose = false;
+    if (k == forms::keys::Down) {
+        target = Highlighted == -1 ? 0 : (Highlighted + 1) % count;
+    } else if (k == forms::keys::Up) {
+        target = Highlighted == -1 ? count - 1 : (Highlighted + count - 1) % count;
+    } else if (k == forms::keys::Return || k == forms::keys::Space) {
+        target = Highlighted;
+        choose = true;
+    } else {
+        for (int i = 0; i < count; ++i)
+            if (forms::AccessKey(kItems[i]) == k) target = i;
+        choose = true;
+    }
+    if (target == -1) return;
+    Label1_MouseMove(target, 0, 0, 0, 0);
+    forms::AnnounceFocus(Label1(target));
+    if (choose) Label1_Click(target);
 }
 
 void Form3::Label1_Click(Int16 index) {

@@ -26,6 +26,9 @@ public:
     void Label1_MouseMove(forms::Int16 index, forms::Int16 button, forms::Int16 shift, forms::Single x,
                           forms::Single y);
     void Timer1_Timer();
+    // The keyboard's way through the items: it moves the highlight and
+    // chooses as the pointer does, and Escape closes as losing the focus.
+    void Form_KeyDown(forms::Int16& key, forms::Int16 shift);
     // Closes the popup; also the window's LostFocus handler.
     void HidePopup();
     // Runs the chosen item (popup/commands.cpp), which closes the popup.

@@ -6,11 +6,16 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
+#include <QTranslator>
 
+#include <algorithm>
+#include <optional>
 #include <unordered_map>
+#include <vector>
 
 #include "app/forms/controls.h"
 #include "app/forms/detail.h"
@@ -18,14 +23,48 @@
 
 namespace forms {
 
-QString SpokenCaption(const QString& caption) {
-    QString out;
-    for (qsizetype i = 0; i < caption.size(); ++i) {
-        // "&x" is x with its access mark, "&&" a plain "&".
-        if (caption[i] == u'&' && i + 1 < caption.size()) ++i;
-        out += caption[i];
+QString SpokenCaption(const QString& caption) { return detail::withoutAccessMarks(caption).trimmed(); }
+
+QString Phrase::operator()() const { return QCoreApplication::translate(context, source); }
+
+namespace {
+QTranslator*& installedTranslator() {
+    static QTranslator* translator = nullptr;
+    return translator;
+}
+}  // namespace
+
+void InstallTranslations(const QString& uiLanguage) {
+    if (QTranslator*& old = installedTranslator()) {
+        QCoreApplication::removeTranslator(old);
+        delete old;
+        old = nullptr;
     }
-    return out.trimmed();
+    QLocale::setDefault(QLocale::system());
+    const QString language = uiLanguage.section(u'-', 0, 0).section(u'_', 0, 0).toLower();
+    const bool japanese = language.isEmpty() || language == u"c" || language == u"posix" || language == u"ja";
+    if (!japanese) return;
+    auto* translator = new QTranslator;
+    if (!translator->load(QStringLiteral(":/i18n/vireta_ja.qm"))) {
+        delete translator;
+        return;
+    }
+    QCoreApplication::installTranslator(translator);
+    installedTranslator() = translator;
+    // The program's locale is what the accessibility bus gives as the
+    // language of every text it reads out: Japanese, as they are.
+    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
+}
+
+QString SpokenLanguage() { return installedTranslator() ? QStringLiteral("ja") : QStringLiteral("en"); }
+
+int AccessKey(const QString& caption) {
+    for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] != u'&') continue;
+        if (caption[i + 1] != u'&') return caption[i + 1].toUpper().unicode();
+        ++i;
+    }
+    return 0;
 }
 
 namespace detail {
@@ -38,7 +77,27 @@ struct Entry {
     QPointer<QWidget> label;  // the widget of what.labelledBy
     QString lastName;
     QString lastDescription;
+    double lastValue = 0;
 };
+
+// What a window tells assistive technology without showing it: a
+// notification that is on the bus but takes no room on the screen.
+class AnnouncementWidget : public QWidget {
+public:
+    explicit AnnouncementWidget(QWidget* window) : QWidget(window) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        setGeometry(0, 0, 0, 0);
+        hide();
+    }
+    QString text;
+};
+
+// The menu item the keyboard has reached.
+QPointer<QWidget>& keyboardItem() {
+    static QPointer<QWidget> item;
+    return item;
+}
 
 std::unordered_map<const QWidget*, Entry>& entries() {
     // Never destroyed: a widget that outlives the program's static data
@@ -90,11 +149,15 @@ QAccessible::Role qtRole(Role role) {
             return QAccessible::Slider;
         case Role::ColorChooser:
             return QAccessible::ColorChooser;
+        case Role::Notification:
+            return QAccessible::Notification;
         case Role::Unknown:
             break;
     }
     return QAccessible::Client;
 }
+
+const Phrase kClickDescription = {"forms", QT_TRANSLATE_NOOP("forms", "Clicks the control")};
 
 const QString& clickAction() {
     static const QString name = QStringLiteral("click");
@@ -138,9 +201,59 @@ void clickLater(QWidget* widget, Qt::MouseButton button) {
     });
 }
 
-class ControlInterface : public QAccessibleWidget {
+class ControlInterface : public QAccessibleWidget, public QAccessibleValueInterface {
 public:
     explicit ControlInterface(QWidget* w) : QAccessibleWidget(w) {}
+
+    void* interface_cast(QAccessible::InterfaceType t) override {
+        if (t == QAccessible::ValueInterface) {
+            const Entry* e = entryOf(widget());
+            return e && e->what.value.current ? static_cast<QAccessibleValueInterface*>(this) : nullptr;
+        }
+        return QAccessibleWidget::interface_cast(t);
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        if (widget()->isWindow()) {
+            // The program sizes its fixed windows itself; the user can
+            // neither resize nor move a window without a frame.
+            const Qt::WindowFlags flags = widget()->windowFlags();
+            s.sizeable = (flags & Qt::WindowMaximizeButtonHint) != 0;
+            s.movable = (flags & Qt::FramelessWindowHint) == 0;
+        }
+        if (keyboardItem() == widget() && widget()->isVisible()) {
+            s.focusable = true;
+            s.focused = true;
+            s.selected = true;
+        }
+        return s;
+    }
+
+    // QAccessibleValueInterface
+    QVariant currentValue() const override {
+        const Entry* e = entryOf(widget());
+        return e && e->what.value.current ? QVariant(e->what.value.current()) : QVariant();
+    }
+    void setCurrentValue(const QVariant& value) override {
+        const Entry* e = entryOf(widget());
+        if (!e || !e->what.value.set || !shownByProgram(widget())) return;
+        const double v = std::clamp(value.toDouble(), e->what.value.minimum, e->what.value.maximum);
+        auto set = e->what.value.set;
+        Dispatch([&] { set(v); });
+    }
+    QVariant maximumValue() const override {
+        const Entry* e = entryOf(widget());
+        return e ? QVariant(e->what.value.maximum) : QVariant();
+    }
+    QVariant minimumValue() const override {
+        const Entry* e = entryOf(widget());
+        return e ? QVariant(e->what.value.minimum) : QVariant();
+    }
+    QVariant minimumStepSize() const override {
+        const Entry* e = entryOf(widget());
+        return e ? QVariant(e->what.value.step) : QVariant();
+    }
 
     QAccessible::Role role() const override {
         const Entry* e = entryOf(widget());
@@ -179,6 +292,9 @@ public:
     }
 
     QStringList actionNames() const override {
+        // What is out of sight offers nothing: asked anyway, the action
+        // fails instead of reporting a click that never happens.
+        if (!shownByProgram(widget())) return {};
         QStringList names;
         if (const Entry* e = entryOf(widget()); e && e->what.action != Action::None)
             names << actionName(e->what.action);
@@ -186,11 +302,12 @@ public:
     }
 
     QString localizedActionDescription(const QString& name) const override {
-        if (name == clickAction()) return QStringLiteral("Clicks the control");
+        if (name == clickAction()) return kClickDescription();
         return QAccessibleWidget::localizedActionDescription(name);
     }
 
     void doAction(const QString& name) override {
+        if (!shownByProgram(widget())) return;
         const Entry* e = entryOf(widget());
         if (e && e->what.action != Action::None && name == actionName(e->what.action)) {
             clickLater(widget(), e->what.action == Action::ShowMenu ? Qt::RightButton : Qt::LeftButton);
@@ -199,6 +316,70 @@ public:
         QAccessibleWidget::doAction(name);
     }
 };
+
+// The pieces of a text at one kind of boundary, as the offsets where they
+// begin followed by the text's end. A key box holds one short line, so a
+// line, a sentence or a paragraph is all of it. Answered here, not by the
+// toolkit's boundary finder: asked for the word at the very end of a text,
+// that one never returns, and a screen reader asks exactly that.
+std::vector<int> piecesOf(const QString& t, QAccessible::TextBoundaryType type) {
+    const int n = int(t.size());
+    std::vector<int> starts{0};
+    auto inWord = [&](int i) { return t[i].isLetterOrNumber() || t[i] == u'_'; };
+    for (int i = 1; i < n; ++i) {
+        if (t[i].isLowSurrogate()) continue;
+        if (type == QAccessible::CharBoundary || (type == QAccessible::WordBoundary && inWord(i) != inWord(i - 1)))
+            starts.push_back(i);
+    }
+    if (n > 0) starts.push_back(n);
+    return starts;
+}
+
+struct Piece {
+    int start = 0;
+    int end = 0;
+};
+
+// The piece that holds the offset. At the end of the text there is no
+// character, but the last word or line is the one the caret stands at.
+std::optional<Piece> pieceAt(const std::vector<int>& b, int offset, QAccessible::TextBoundaryType type) {
+    if (b.size() < 2) return std::nullopt;
+    if (offset == b.back()) {
+        if (type == QAccessible::CharBoundary) return std::nullopt;
+        return Piece{b[b.size() - 2], b.back()};
+    }
+    for (size_t k = 0; k + 1 < b.size(); ++k)
+        if (offset >= b[k] && offset < b[k + 1]) return Piece{b[k], b[k + 1]};
+    return std::nullopt;
+}
+
+enum class Which { Before, At, After };
+
+QString textNear(const QString& t, int offset, QAccessible::TextBoundaryType type, Which which, int* start, int* end) {
+    *start = *end = -1;
+    if (offset < 0 || offset > t.size()) return {};
+    const std::vector<int> b = piecesOf(t, type);
+    const std::optional<Piece> at = pieceAt(b, offset, type);
+    std::optional<Piece> found;
+    if (which == Which::At) {
+        found = at;
+    } else if (which == Which::Before) {
+        const int from = at ? at->start : offset;
+        for (size_t k = 0; k + 1 < b.size(); ++k)
+            if (b[k + 1] == from) found = Piece{b[k], b[k + 1]};
+    } else {
+        const int from = at ? at->end : offset;
+        for (size_t k = 0; k + 1 < b.size(); ++k)
+            if (b[k] == from) found = Piece{b[k], b[k + 1]};
+    }
+    if (!found) {
+        *start = *end = offset;
+        return {};
+    }
+    *start = found->start;
+    *end = found->end;
+    return t.mid(found->start, found->end - found->start);
+}
 
 // A text box as assistive technology reads and writes it.
 class TextBoxInterface : public ControlInterface,
@@ -262,6 +443,15 @@ public:
         return edit()->cursorPositionAt(edit()->mapFromGlobal(point));
     }
     void scrollToSubstring(int start, int) override { edit()->setCursorPosition(start); }
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override {
+        return textNear(edit()->text(), offset, type, Which::Before, start, end);
+    }
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override {
+        return textNear(edit()->text(), offset, type, Which::At, start, end);
+    }
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override {
+        return textNear(edit()->text(), offset, type, Which::After, start, end);
+    }
     QString attributes(int offset, int* start, int* end) const override {
         *start = *end = offset;
         return {};
@@ -287,10 +477,12 @@ QAccessibleInterface* factory(const QString&, QObject* object) {
     auto* w = static_cast<QWidget*>(object);
     if (auto* box = dynamic_cast<TextBoxWidget*>(w)) return new TextBoxInterface(box);
     if (dynamic_cast<FormWidget*>(w) || dynamic_cast<LabelWidget*>(w) || dynamic_cast<PictureWidget*>(w) ||
-        dynamic_cast<ImageWidget*>(w))
+        dynamic_cast<ImageWidget*>(w) || dynamic_cast<AnnouncementWidget*>(w))
         return new ControlInterface(w);
     return nullptr;
 }
+
+void announce(QWidget* window, const QString& text);
 
 // Announces a changed name or description when the widget shows it: a
 // surface's caption is painted on it, a label repaints with its caption.
@@ -314,6 +506,18 @@ private:
             e.lastName = name;
             QAccessibleEvent changed(w, QAccessible::NameChanged);
             QAccessible::updateAccessibility(&changed);
+            // The toolkit's name-change event carries the object where the
+            // new name belongs, and a screen reader drops it: the control
+            // the user is on says its new name aloud.
+            if (w->hasFocus() && !name.isEmpty()) announce(w->window(), name);
+        }
+        if (e.what.value.current) {
+            const double value = e.what.value.current();
+            if (value != e.lastValue) {
+                e.lastValue = value;
+                QAccessibleValueChangeEvent changed(w, value);
+                QAccessible::updateAccessibility(&changed);
+            }
         }
         if (description != e.lastDescription) {
             e.lastDescription = description;
@@ -323,6 +527,23 @@ private:
     }
 };
 
+void describe(QWidget* w, Accessibility what, QWidget* label);
+
+void announce(QWidget* window, const QString& text) {
+    // Our widget classes have no meta-object of their own: found by type.
+    AnnouncementWidget* a = nullptr;
+    for (QObject* child : window->children())
+        if (auto* found = dynamic_cast<AnnouncementWidget*>(child)) a = found;
+    if (!a) {
+        a = new AnnouncementWidget(window);
+        describe(a, {.role = Role::Notification, .name = [a] { return a->text; }}, nullptr);
+    }
+    // Shown anew for every text: its showing is what is heard.
+    a->hide();
+    a->text = text;
+    a->show();
+}
+
 void describe(QWidget* w, Accessibility what, QWidget* label) {
     const bool known = entries().count(w) != 0;
     Entry& e = entries()[w];
@@ -330,6 +551,7 @@ void describe(QWidget* w, Accessibility what, QWidget* label) {
     e.label = label;
     e.lastName = nameOf(w);
     e.lastDescription = descriptionOf(w);
+    if (e.what.value.current) e.lastValue = e.what.value.current();
     if (known) return;
     new Announcer(w);
     QObject::connect(w, &QObject::destroyed, [w] { entries().erase(w); });
@@ -401,10 +623,21 @@ void Describe(Control& control, Accessibility what) {
 
 void Describe(Window& window, Accessibility what) { detail::describe(window.widget(), std::move(what), nullptr); }
 
-void ActAsButtonForKeys(PictureBox& surface) {
-    QWidget* w = surface.Control::widget();
+void ActAsButtonForKeys(Control& control) {
+    QWidget* w = control.widget();
     w->setFocusPolicy(Qt::StrongFocus);
     new detail::KeyClicks(w);
+}
+
+void TakeFocusFromTab(Control& control) { control.widget()->setFocusPolicy(Qt::StrongFocus); }
+
+void Announce(Window& window, const QString& text) { detail::announce(window.widget(), text); }
+
+void AnnounceFocus(Control& control) {
+    QWidget* w = control.widget();
+    detail::keyboardItem() = w;
+    QAccessibleEvent focus(w, QAccessible::Focus);
+    QAccessible::updateAccessibility(&focus);
 }
 
 void TabOrder(std::initializer_list<Control*> controls) {

@@ -34,6 +34,7 @@ enum class Role {
     Text,
     Slider,
     ColorChooser,
+    Notification,
 };
 
 // The action is what the mouse would do at the control's middle, through
@@ -48,9 +49,29 @@ enum class Action {
     ShowMenu,  // a right click, offered as "ShowMenu"
 };
 
+// A text the program adds for assistive technology, written in English and
+// read out in the language of the user's desktop: Japanese, as the captions
+// are, unless the desktop asks for another language, then English. Mark the
+// source with QT_TRANSLATE_NOOP(context, text) so that the translation files
+// find it.
+struct Phrase {
+    const char* context;
+    const char* source;
+    QString operator()() const;
+};
+
+// Loads the translation for a user interface language ("ja-JP", "en-US";
+// "C" or empty: none asked for, so Japanese). Called at start with the
+// desktop's language.
+void InstallTranslations(const QString& uiLanguage);
+
+// The language the program's added texts are read in: "ja" or "en".
+QString SpokenLanguage();
+
 class AccessibleText {
 public:
     AccessibleText() = default;
+    AccessibleText(const Phrase& phrase) : live_([phrase] { return phrase(); }) {}
     AccessibleText(const QString& fixed) : fixed_(fixed) {}
     template <class F, class = std::enable_if_t<std::is_invocable_r_v<QString, F&>>>
     AccessibleText(F live) : live_(std::move(live)) {}
@@ -63,6 +84,16 @@ private:
     std::function<QString()> live_;
 };
 
+// A control that stands for a number, as a slider does: assistive
+// technology reads it and may set it.
+struct AccessibleValue {
+    std::function<double()> current;  // unset: the control has no value
+    std::function<void(double)> set;
+    double minimum = 0;
+    double maximum = 0;
+    double step = 1;
+};
+
 struct Accessibility {
     Role role = Role::Unknown;
     // Unset: a window's caption, a label's caption, the caption of the label
@@ -72,21 +103,39 @@ struct Accessibility {
     AccessibleText description = {};
     Action action = Action::None;
     const Label* labelledBy = nullptr;
+    AccessibleValue value = {};
 };
 
 void Describe(Control& control, Accessibility what);
 void Describe(Window& window, Accessibility what);
 
-// Makes the surface answer the keyboard as a button does: it takes the
+// Makes the control answer the keyboard as a button does: it takes the
 // focus from Tab, and Space or Enter on it is a left click, pressed while
 // the key is down (MouseDown on the key's press, MouseUp and Click on its
 // release).
-void ActAsButtonForKeys(PictureBox& surface);
+void ActAsButtonForKeys(Control& control);
+
+// The control becomes a stop of Tab, as it already takes the focus from a
+// click.
+void TakeFocusFromTab(Control& control);
+
+// Tells assistive technology a text on the window's behalf, with nothing
+// new on the screen: for what changes that shows no change, and for a new
+// name of the control with the focus, which a screen reader would not
+// otherwise hear of.
+void Announce(Window& window, const QString& text);
+
+// The item the keyboard has reached in a menu the program draws itself,
+// whose window keeps the focus: assistive technology hears of it as of a
+// control that took the focus.
+void AnnounceFocus(Control& control);
 
 // Tab goes from each control to the next in this order.
 void TabOrder(std::initializer_list<Control*> controls);
 
 // A caption as it is read out: without access marks and outer blanks.
 QString SpokenCaption(const QString& caption);
+// The access letter of a caption ("&x"), upper-case; 0 when it has none.
+int AccessKey(const QString& caption);
 
 }  // namespace forms

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFocusEvent>
@@ -36,9 +37,72 @@ EventBridge::EventBridge(QWidget* widget, Control* control) : QObject(widget), c
     widget->setAttribute(Qt::WA_NoMousePropagation);
 }
 
+namespace {
+// The code KeyDown gets for a key; 0 for a key the program never answers.
+int keyCodeOf(const QKeyEvent* e) {
+    const int k = e->key();
+    if ((k >= Qt::Key_0 && k <= Qt::Key_9) || (k >= Qt::Key_A && k <= Qt::Key_Z)) return k;
+    switch (k) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return keys::Return;
+        case Qt::Key_Escape:
+            return keys::Escape;
+        case Qt::Key_Space:
+            return keys::Space;
+        case Qt::Key_PageUp:
+            return keys::PageUp;
+        case Qt::Key_PageDown:
+            return keys::PageDown;
+        case Qt::Key_End:
+            return keys::End;
+        case Qt::Key_Home:
+            return keys::Home;
+        case Qt::Key_Left:
+            return keys::Left;
+        case Qt::Key_Up:
+            return keys::Up;
+        case Qt::Key_Right:
+            return keys::Right;
+        case Qt::Key_Down:
+            return keys::Down;
+        case Qt::Key_Menu:
+            return keys::Menu;
+        case Qt::Key_F10:
+            return keys::F10;
+        default:
+            return 0;
+    }
+}
+
+int shiftOf(const QKeyEvent* e) {
+    const auto m = e->modifiers();
+    return (m & Qt::ShiftModifier ? 1 : 0) + (m & Qt::ControlModifier ? 2 : 0) + (m & Qt::AltModifier ? 4 : 0);
+}
+}  // namespace
+
+bool offerKey(QKeyEvent* e, Window* window, Control* control) {
+    const int code = keyCodeOf(e);
+    if (code == 0) return false;
+    Int16 k = code;
+    const Int16 shift = shiftOf(e);
+    if (window) window->KeyDown.raise(k, shift);
+    if (k != 0 && control) control->KeyDown.raise(k, shift);
+    if (k != 0) return false;
+    e->accept();
+    return true;
+}
+
 bool EventBridge::eventFilter(QObject*, QEvent* event) {
     if (mouse_.translate(static_cast<QWidget*>(parent()), event, mouseEventsOf(*control_))) return false;
     switch (event->type()) {
+        case QEvent::KeyPress:
+            return offerKey(static_cast<QKeyEvent*>(event), &control_->Parent(), control_);
+        case QEvent::ContextMenu:
+            // The menu key is a key like any other, offered to KeyDown; the
+            // toolkit's own menu for it would speak another language than
+            // the program.
+            return static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard;
         case QEvent::FocusIn:
             control_->GotFocus.raise();
             break;
@@ -55,18 +119,14 @@ bool EventBridge::eventFilter(QObject*, QEvent* event) {
 
 LabelWidget::LabelWidget(QWidget* parent) : QWidget(parent) { setFont(defaultFont()); }
 
-namespace {
 QString withoutAccessMarks(const QString& caption) {
     QString out;
     for (qsizetype i = 0; i < caption.size(); ++i) {
-        if (caption[i] == u'&' && i + 1 < caption.size()) {
-            ++i;
-        }
+        if (caption[i] == u'&' && i + 1 < caption.size()) ++i;
         out += caption[i];
     }
     return out;
 }
-}  // namespace
 
 void LabelWidget::fit() {
     if (!autoSize) return;
@@ -107,6 +167,16 @@ void TextBoxWidget::applyColours() {
         pal.setColor(group, QPalette::Text, toColor(fore));
     }
     setPalette(pal);
+}
+
+void TextBoxWidget::focusInEvent(QFocusEvent* e) {
+    QLineEdit::focusInEvent(e);
+    // The first focus, however it came, selects the text as Tab does: what
+    // the user types then replaces the "0" the box starts with.
+    if (!focusedOnce) {
+        focusedOnce = true;
+        selectAll();
+    }
 }
 
 void TextBoxWidget::keyPressEvent(QKeyEvent* e) {
@@ -176,7 +246,7 @@ void ImageWidget::paintEvent(QPaintEvent*) {
 
 using detail::toPixel;
 
-Control::Control(QWidget* widget) : widget_(widget) {
+Control::Control(Window& parent, QWidget* widget) : parent_(parent), widget_(widget) {
     new detail::EventBridge(widget, this);
     widget->show();
 }
@@ -212,14 +282,20 @@ void Control::setHeight(Single h) {
 
 bool Control::Visible() const { return !widget_->isHidden(); }
 void Control::setVisible(bool visible) { widget_->setVisible(visible); }
-void Control::SetFocus() {
-    // A window shown by the program reaches the screen only when the event
-    // loop next runs: whether it is shown is the window's word, not Qt's.
-    QWidget* top = widget_->window();
-    const auto* form = dynamic_cast<detail::FormWidget*>(top);
+namespace detail {
+bool shownByProgram(const QWidget* widget) {
+    // Whether the window is shown is the window's word, not Qt's.
+    const QWidget* top = widget->window();
+    const auto* form = dynamic_cast<const FormWidget*>(top);
     const bool windowShown = form && form->form() ? form->form()->Visible() : top->isVisible();
+    return windowShown && (widget == top || widget->isVisibleTo(top));
+}
+}  // namespace detail
+
+void Control::SetFocus() {
+    QWidget* top = widget_->window();
     if (!widget_->isVisibleTo(top) || !widget_->isEnabled()) {
-        if (windowShown) Raise(ErrInvalidCall);
+        if (detail::shownByProgram(top)) Raise(ErrInvalidCall);
     }
     widget_->setFocus(Qt::OtherFocusReason);
 }
@@ -250,7 +326,7 @@ detail::LabelWidget* labelOf(const Control& c) { return static_cast<detail::Labe
 detail::TextBoxWidget* boxOf(const Control& c) { return static_cast<detail::TextBoxWidget*>(c.widget()); }
 }  // namespace
 
-Label::Label(Window& parent) : Control(new detail::LabelWidget(parent.widget())) {}
+Label::Label(Window& parent) : Control(parent, new detail::LabelWidget(parent.widget())) {}
 QString Label::Caption() const { return labelOf(*this)->caption; }
 void Label::setCaption(const QString& caption) {
     labelOf(*this)->caption = caption;
@@ -295,7 +371,7 @@ void Label::copyFrom(const Label& other) {
     me->fit();
 }
 
-TextBox::TextBox(Window& parent) : Control(new detail::TextBoxWidget(parent.widget())) {
+TextBox::TextBox(Window& parent) : Control(parent, new detail::TextBoxWidget(parent.widget())) {
     boxOf(*this)->pasteFilter = &PasteFilter;
 }
 QString TextBox::Text() const { return boxOf(*this)->text(); }
@@ -343,7 +419,7 @@ void TextBox::copyFrom(const TextBox& other) {
 }
 
 PictureBox::PictureBox(Window& parent)
-    : Control(new detail::PictureWidget(parent.widget())), Drawable(Control::widget()) {
+    : Control(parent, new detail::PictureWidget(parent.widget())), Drawable(Control::widget()) {
     auto* w = static_cast<detail::PictureWidget*>(Control::widget());
     w->surface = image_.get();
     w->box = this;
@@ -355,7 +431,7 @@ void PictureBox::setAcceptDrops(bool on) {
     w->setAcceptDrops(on);
 }
 
-ImageBox::ImageBox(Window& parent) : Control(new detail::ImageWidget(parent.widget())) {}
+ImageBox::ImageBox(Window& parent) : Control(parent, new detail::ImageWidget(parent.widget())) {}
 Picture ImageBox::picture() const { return static_cast<detail::ImageWidget*>(widget())->picture; }
 void ImageBox::setPicture(const Picture& picture) {
     auto* w = static_cast<detail::ImageWidget*>(widget());

@@ -23,6 +23,32 @@ class Window;
 // 1 means the left button alone. Shift: 1 Shift, 2 Ctrl, 4 Alt.
 using MouseEvent = Event<Int16, Int16, Single, Single>;
 
+// KeyDown gets the key's code and the modifiers held (Shift as for the
+// mouse). A letter or digit is its upper-case character; the other keys
+// the program answers are named here. A handler that sets the code to 0
+// takes the key: nothing else sees it.
+using KeyEvent = Event<Int16&, Int16>;
+namespace keys {
+inline constexpr int Return = 13;
+inline constexpr int Escape = 27;
+inline constexpr int Space = 32;
+inline constexpr int PageUp = 33;
+inline constexpr int PageDown = 34;
+inline constexpr int End = 35;
+inline constexpr int Home = 36;
+inline constexpr int Left = 37;
+inline constexpr int Up = 38;
+inline constexpr int Right = 39;
+inline constexpr int Down = 40;
+inline constexpr int Menu = 93;
+inline constexpr int F10 = 121;
+}  // namespace keys
+
+// The key that opens a context menu: the menu key, or Shift+F10.
+inline bool IsMenuKey(int code, int shift) {
+    return (code == keys::Menu && shift == 0) || (code == keys::F10 && shift == 1);
+}
+
 // What a drop brought: the local files of a file manager's drop, or text.
 struct DropData {
     QStringList Files;
@@ -55,6 +81,8 @@ public:
     bool FontUnderline() const;
     void setFontUnderline(bool underline);
 
+    // The window the control lies in, which is offered its keys first.
+    Window& Parent() const { return parent_; }
     QWidget* widget() const { return widget_; }
 
     MouseEvent MouseDown;
@@ -63,12 +91,16 @@ public:
     Event<> Click;  // a left-button press and release on the control
     Event<> GotFocus;
     Event<> LostFocus;
+    // A key pressed while the control has the focus, after its window's
+    // KeyDown has let it pass.
+    KeyEvent KeyDown;
 
 protected:
-    explicit Control(QWidget* widget);
+    Control(Window& parent, QWidget* widget);
     void copyCommonFrom(const Control& other);
 
 private:
+    Window& parent_;
     // Owned: the destructor deletes it. It is also a child of the window's
     // widget, which would delete it first if the control outlived its
     // window; a window's controls are members of its class, so none does.

@@ -26,6 +26,14 @@ int toPixel(double value);
 
 // The default font of every window and control.
 QFont defaultFont();
+// A caption as it shows: "&x" is x with its access mark, "&&" a plain "&".
+QString withoutAccessMarks(const QString& caption);
+// Offers a key press to the window's KeyDown, then to the control's (if
+// any); true when one of them took it.
+bool offerKey(QKeyEvent* event, Window* window, Control* control);
+// Whether the program has the widget and its window shown: a window shown
+// reaches the screen only when the event loop next runs.
+bool shownByProgram(const QWidget* widget);
 
 // Mouse and focus events from Qt to a control's events.
 class EventBridge : public QObject {
@@ -59,6 +67,7 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     Window* window_ = nullptr;
@@ -87,8 +96,10 @@ public:
     Long back = 0xFFFFFF;
     Long fore = 0x000000;
     void applyColours();
+    bool focusedOnce = false;
 
 protected:
+    void focusInEvent(QFocusEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
 };
 
@@ -114,6 +125,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* e) override;
+    // A fixed picture looks the same with the focus: no repaint for it.
+    void focusInEvent(QFocusEvent*) override {}
+    void focusOutEvent(QFocusEvent*) override {}
 };
 
 // What a drop carries, in the program's terms.

@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
+#include <QLocale>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPalette>
@@ -36,6 +37,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/forms/accessible.h"
 #include "app/forms/detail.h"
 #include "app/forms/event.h"
 #include "app/forms/rgb.h"
@@ -121,6 +123,15 @@ void preferX11OnWayland(int argc, char** argv) {
     }
     const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || qgetenv("XDG_SESSION_TYPE") == "wayland";
     if (wayland && !qEnvironmentVariableIsEmpty("DISPLAY")) qputenv("QT_QPA_PLATFORM", "xcb;wayland");
+}
+
+// The toolkit's bridge to the accessibility bus reads the bus's enabled
+// status once, at start, and never follows it: a screen reader started after
+// the program would never find it. Kept on the bus whenever there is one,
+// the program is there when assistive technology turns on.
+void stayOnTheAccessibilityBus() {
+    if (!qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"))
+        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
 }
 }  // namespace
 
@@ -332,6 +343,7 @@ Runtime::Runtime(int& argc, char** argv, const RuntimeOptions& options) {
         application() = std::make_unique<QApplication>(noArguments, argv);
     } else {
         preferX11OnWayland(argc, argv);
+        stayOnTheAccessibilityBus();
         noDisplayLine() = (options.noDisplay + u'\n').toLocal8Bit();
         const QtMessageHandler previous = qInstallMessageHandler(holdMessage);
         application() = std::make_unique<QApplication>(argc, argv);
@@ -340,6 +352,7 @@ Runtime::Runtime(int& argc, char** argv, const RuntimeOptions& options) {
             qt_message_output(m.type, QMessageLogContext(nullptr, 0, nullptr, m.category.constData()), m.text);
     }
     InitToolkit();
+    InstallTranslations(QLocale::system().uiLanguages().value(0));
     watchEndingSignals();
     QCoreApplication::instance()->installNativeEventFilter(&clipboardReaders());
 }

@@ -118,6 +118,12 @@ void FormWidget::mouseReleaseEvent(QMouseEvent* e) {
 void FormWidget::mouseMoveEvent(QMouseEvent* e) {
     if (window_) mouse_.translate(this, e, mouseEventsOf(*window_));
 }
+void FormWidget::keyPressEvent(QKeyEvent* e) {
+    // A key a control let pass comes up here too: it has been offered.
+    QWidget* focus = focusWidget();
+    if (window_ && (!focus || focus == this) && offerKey(e, window_, nullptr)) return;
+    QWidget::keyPressEvent(e);
+}
 
 }  // namespace detail
 

@@ -98,6 +98,9 @@ public:
     MouseEvent MouseUp;
     MouseEvent MouseMove;
     Event<> Click;
+    // Every key pressed in the window, before the control with the focus
+    // sees it.
+    KeyEvent KeyDown;
 
     QWidget* widget() const;
 

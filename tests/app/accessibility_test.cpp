@@ -3,6 +3,8 @@
 // the keyboard's way to the Start/Stop button.
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
+#include <QLocale>
 #include <QTest>
 #include <QWidget>
 
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "app/form2.h"
+#include "app/forms/accessible.h"
 #include "app/module1.h"
 #include "app/windows.h"
 #include "drawing/drawing.h"
@@ -184,10 +187,12 @@ TEST_F(AccessibilityTest, NamesAndDescriptionsFollowWhatIsShown) {
 
 TEST_F(AccessibilityTest, ActionsTakeTheMousesWay) {
     Form1& f = form1();
-    // Out of sight, the button cannot be pressed: the main window waits for
+    // Out of sight, the button offers no press: the main window waits for
     // the splash.
     typeKeys({"5", "7", "50", "30"});
-    act(of(f.Command1), pressAction());
+    EXPECT_TRUE(of(f.Command1)->actionInterface()->actionNames().isEmpty());
+    of(f.Command1)->actionInterface()->doAction(pressAction());
+    processEvents();
     EXPECT_FALSE(f.Timer1.Enabled());
 
     // The splash's picture goes on to the main window.
@@ -295,6 +300,99 @@ TEST_F(AccessibilityTest, TabNeverGivesTheCanvasTheFocus) {
         EXPECT_NE(QApplication::focusWidget(), f.Picture1.widget());
     }
     EXPECT_TRUE(form2().Visible());
+}
+
+// The main window opens with Key1's text selected, as Tab leaves it: what
+// the user types replaces the "0".
+TEST_F(AccessibilityTest, TheFirstFocusSelectsKey1SoTypingReplacesIt) {
+    showMainWindow();
+    Form1& f = form1();
+    ASSERT_EQ(QApplication::focusWidget(), f.Text1(1).widget());
+    EXPECT_EQ(f.Text1(1).SelLength(), 1);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("360"));
+    EXPECT_EQ(f.Text1(1).Text(), QStringLiteral("360"));
+}
+
+// After Start/Stop, Tab reaches the summary; Return or Space on it copies
+// the key as a click does, and it looks as it does under the pointer.
+TEST_F(AccessibilityTest, TabGoesOnToTheSummaryWhoseKeysCopyTheKey) {
+    showMainWindow();
+    Form1& f = form1();
+    f.Command1.SetFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), f.LFKey.widget());
+    EXPECT_TRUE(f.LFKey.FontUnderline());
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+        SCOPED_TRACE(int(key));
+        messages.clear();
+        forms::Clipboard::Clear();
+        QTest::keyClick(f.LFKey.widget(), key);
+        EXPECT_EQ(QApplication::clipboard()->text(), f.LFKey.Caption());
+        EXPECT_EQ(messages.size(), 1u);
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), f.LFKey.widget());
+    EXPECT_FALSE(f.LFKey.FontUnderline());
+}
+
+// What changes without a word on the screen is told to assistive
+// technology: the button's new caption while it has the focus, and a start
+// refused for bad keys.
+TEST_F(AccessibilityTest, ANewCaptionAndARefusedStartAreAnnounced) {
+    showMainWindow();
+    Form1& f = form1();
+    auto announced = [&]() -> QString {
+        QAccessibleInterface* w = of(f);
+        for (int k = 0; k < w->childCount(); ++k) {
+            QAccessibleInterface* c = w->child(k);
+            if (c->role() == QAccessible::Notification && !c->state().invisible) return name(c);
+        }
+        return {};
+    };
+    f.Command1.SetFocus();
+    QWidget* button = f.Command1.widget();
+    for (int waited = 0; waited < 2000 && !button->hasFocus(); waited += 20) processEvents(20);
+    ASSERT_TRUE(button->hasFocus());
+    QTest::keyClick(button, Qt::Key_Space);  // keys all 0
+    processEvents(20);
+    EXPECT_FALSE(f.Timer1.Enabled());
+    const QString refused = announced();
+    EXPECT_TRUE(refused.contains(QStringLiteral("Key1"))) << refused.toStdString();
+
+    typeKeys({"5", "7", "50", "30"});
+    QTest::keyClick(f.Command1.widget(), Qt::Key_Space);
+    processEvents(20);
+    ASSERT_TRUE(f.Timer1.Enabled());
+    EXPECT_EQ(announced(), QStringLiteral("Stop"));
+    QTest::keyClick(f.Command1.widget(), Qt::Key_Space);
+    processEvents(20);
+    EXPECT_EQ(announced(), QStringLiteral("Start"));
+}
+
+// The names and descriptions the program adds are read in Japanese, as its
+// captions are, unless the desktop asks for another language: then in
+// English.
+TEST_F(AccessibilityTest, AddedTextsAreJapaneseUnlessTheDesktopAsksForAnotherLanguage) {
+    showMainWindow();
+    Form1& f = form1();
+    const struct {
+        const char* language;
+        const char16_t* canvas;
+        const char16_t* empty;
+        const char* spoken;
+    } cases[] = {
+        {"ja-JP", u"キャンバス", u"空", "ja"}, {"C", u"キャンバス", u"空", "ja"},    {"", u"キャンバス", u"空", "ja"},
+        {"en-US", u"Canvas", u"Empty", "en"},  {"de_DE", u"Canvas", u"Empty", "en"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        forms::InstallTranslations(QString::fromLatin1(c.language));
+        EXPECT_EQ(name(of(f.Picture1)), QString::fromUtf16(c.canvas));
+        EXPECT_EQ(description(of(f.Picture1)), QString::fromUtf16(c.empty));
+        EXPECT_EQ(forms::SpokenLanguage(), QString::fromLatin1(c.spoken));
+        EXPECT_EQ(QLocale().language() == QLocale::Japanese, forms::SpokenLanguage() == u"ja");
+    }
+    forms::InstallTranslations(QStringLiteral("en"));
 }
 
 }  // namespace

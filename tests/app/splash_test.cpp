@@ -1,6 +1,9 @@
 // The splash side of Form2: dismissed by any button, shown again from the
 // icon centred on the main window, hidden by the canvas's focus only once
 // the editor's palette has lost the focus.
+#include <QTest>
+#include <QWidget>
+
 #include <gtest/gtest.h>
 
 #include "app/form2.h"
@@ -79,6 +82,26 @@ TEST_F(SplashTest, CanvasFocusHidesTheSplashOnlyAfterThePaletteLostTheFocus) {
     PaletteDeactivated = true;
     form1().Picture1.GotFocus.raise();
     EXPECT_FALSE(form2().Visible());
+}
+
+// Return, Space and Escape on the splash do what a click does; other keys
+// leave it up.
+TEST_F(SplashTest, ReturnSpaceOrEscapeDismissTheSplash) {
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space, Qt::Key_Escape}) {
+        SCOPED_TRACE(int(key));
+        TearDown();
+        SetUp();
+        startProgram();
+        // The picture has the focus, so that a screen reader reads it.
+        QWidget* picture = form2().Image1.widget();
+        QTest::keyClick(picture, Qt::Key_A);
+        QTest::keyClick(picture, key, Qt::ControlModifier);
+        ASSERT_TRUE(form2().Visible());
+        EXPECT_FALSE(form1().Visible());
+        QTest::keyClick(picture, key);
+        EXPECT_FALSE(form2().Visible());
+        EXPECT_TRUE(form1().Visible());
+    }
 }
 
 }  // namespace

@@ -1,5 +1,10 @@
 // The colour editor: the palette's grids, picking into the swatch, the blue
 // slider, and giving the swatch's colour to the design.
+#include <QAccessible>
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -399,6 +404,93 @@ TEST_F(EditorTest, NewBackgroundReachesTheEditorAndWhatPickingFindsThere) {
     expectSwatch(0x000000);
     move(f.Picture1, 1, 1, 1);
     expectSwatch(picked);
+}
+
+// --- the keyboard -----------------------------------------------------------
+
+// The arrows move a cursor over the palette that picks as the held pointer
+// does, from the first cell, and stops at the edges; Return picks where it
+// stands; the menu keys open the palette's menu.
+TEST_F(EditorTest, ArrowsPickOverThePaletteAndStopAtItsEdges) {
+    QWidget* palette = editor().Picture1.widget();
+    EXPECT_EQ(palette->focusPolicy(), Qt::StrongFocus);
+    const struct {
+        Qt::Key key;
+        int column, row;
+    } steps[] = {{Qt::Key_Right, 1, 0}, {Qt::Key_Down, 1, 1}, {Qt::Key_Left, 0, 1},
+                 {Qt::Key_Left, 0, 1},  {Qt::Key_Up, 0, 0},   {Qt::Key_Up, 0, 0}};
+    for (const auto& s : steps) {
+        SCOPED_TRACE(testing::Message() << s.column << "," << s.row);
+        QTest::keyClick(palette, s.key);
+        expectSwatch(rgb(level(s.column), level(s.row), 0));
+    }
+    for (int i = 0; i < 10; ++i) QTest::keyClick(palette, Qt::Key_Right);
+    for (int i = 0; i < 10; ++i) QTest::keyClick(palette, Qt::Key_Down);
+    expectSwatch(rgb(255, 255, 0));
+    markSwatch();
+    QTest::keyClick(palette, Qt::Key_Return);
+    expectSwatch(rgb(255, 255, 0));
+
+    EXPECT_TRUE(menusShown.empty());
+    QTest::keyClick(palette, Qt::Key_F10, Qt::ShiftModifier);
+    ASSERT_EQ(menusShown.size(), 1u);
+    EXPECT_TRUE(menusShown[0].contains(editor().MDrGS.Caption()));
+}
+
+// Up, Down, the Page keys, Home and End step the slider as dragging does;
+// assistive technology reads and sets the same blue level.
+TEST_F(EditorTest, SliderStepsFromTheKeysAndTakesAValue) {
+    Form2& f = editor();
+    QWidget* slider = f.Picture2.widget();
+    QAccessibleValueInterface* value = QAccessible::queryAccessibleInterface(slider)->valueInterface();
+    ASSERT_TRUE(value);
+    EXPECT_EQ(value->maximumValue().toDouble(), 255);
+    auto gridBlue = [&] { return (f.Picture1.Point(cell(0), cell(0)) >> 16) & 0xFF; };
+    const struct {
+        Qt::Key key;
+        int step;
+    } steps[] = {{Qt::Key_Down, 1}, {Qt::Key_Down, 2}, {Qt::Key_Up, 1}, {Qt::Key_PageDown, 5}, {Qt::Key_End, 8},
+                 {Qt::Key_Down, 8}, {Qt::Key_Home, 0}, {Qt::Key_Up, 0}, {Qt::Key_PageDown, 4}};
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.step);
+        QTest::keyClick(slider, s.key);
+        EXPECT_EQ(gridBlue(), level(s.step));
+        EXPECT_EQ(value->currentValue().toDouble(), level(s.step));
+    }
+    // Set while the editor is on the screen; out of sight nothing can be.
+    value->setCurrentValue(128);
+    EXPECT_EQ(gridBlue(), level(4));
+    f.setVisible(true);
+    processEvents();
+    value->setCurrentValue(64);
+    EXPECT_EQ(gridBlue(), 64);
+    EXPECT_EQ(f.SliderMark, 2 * int(f.SliderStep));
+}
+
+// The swatch opens its menu from Space, Return or the menu keys; Escape
+// anywhere in the editor closes it as a click on the canvas does.
+TEST_F(EditorTest, SwatchMenuAndEscapeFromTheKeys) {
+    QWidget* swatch = editor().Picture3.widget();
+    for (auto [key, mods] : {std::pair{Qt::Key_Space, Qt::NoModifier}, std::pair{Qt::Key_Return, Qt::NoModifier},
+                             std::pair{Qt::Key_F10, Qt::ShiftModifier}, std::pair{Qt::Key_Menu, Qt::NoModifier}}) {
+        SCOPED_TRACE(int(key));
+        menusShown.clear();
+        QTest::keyClick(swatch, key, mods);
+        ASSERT_EQ(menusShown.size(), 1u);
+        EXPECT_TRUE(menusShown[0].contains(editor().MCancel.Caption()));
+    }
+
+    form1().setVisible(true);
+    editor().setVisible(true);
+    editor().SetFocus();
+    editor().Picture1.SetFocus();
+    processEvents(50);
+    ASSERT_EQ(QApplication::focusWidget(), editor().Picture1.widget());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    processEvents(50);
+    EXPECT_TRUE(PaletteDeactivated);
+    EXPECT_FALSE(editor().Visible());
+    EXPECT_EQ(QApplication::focusWidget(), form1().Picture1.widget());
 }
 
 }  // namespace

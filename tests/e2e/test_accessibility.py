@@ -149,8 +149,10 @@ class Accessibility(vireta_e2e.TestCase):
         with self.session() as s:
             program = s.start_program(
                 self.binary(),
+                # A desktop in English: the names the program adds are then
+                # English (the screen reader's journey hears the Japanese).
                 env={"DBUS_SESSION_BUS_ADDRESS": os.environ["DBUS_SESSION_BUS_ADDRESS"],
-                     "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"},
+                     "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "LANG": "en_US.UTF-8", "LANGUAGE": "en_US"},
             )
 
             # The program on the bus, by its process.

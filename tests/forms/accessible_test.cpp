@@ -86,9 +86,10 @@ TEST_F(AccessibleRuntimeTest, AnActionIsTheMousesWayThroughTheControlAfterTheAns
         processEvents();
         EXPECT_EQ(w.log, c.expected);
 
-        // Out of sight, nothing can be clicked.
+        // Out of sight, nothing can be clicked, nor is offered.
         w.log.clear();
         w.box.setVisible(false);
+        EXPECT_TRUE(i->actionInterface()->actionNames().isEmpty());
         i->actionInterface()->doAction(c.name);
         processEvents();
         EXPECT_TRUE(w.log.empty());
@@ -146,6 +147,104 @@ TEST_F(AccessibleRuntimeTest, ASurfaceNotDescribedIsAnAnonymousFiller) {
     EXPECT_EQ(i->role(), QAccessible::Graphic);
     EXPECT_EQ(i->text(QAccessible::Name), QStringLiteral("Picture"));
     EXPECT_EQ(i->text(QAccessible::Description), QStringLiteral("live"));
+}
+
+// Every question a screen reader can ask of a text box's pieces, at every
+// offset (the end and one past either side included): each answers, with a
+// piece of the text that lies where the question says. A few answers are
+// spelt out: the word at the end of "0" is the one that once never came.
+TEST_F(AccessibleRuntimeTest, ATextBoxAnswersEveryBoundaryAtEveryOffset) {
+    using B = QAccessible::TextBoundaryType;
+    const B boundaries[] = {QAccessible::CharBoundary,      QAccessible::WordBoundary, QAccessible::SentenceBoundary,
+                            QAccessible::ParagraphBoundary, QAccessible::LineBoundary, QAccessible::NoBoundary};
+    forms::Window w;
+    forms::TextBox box(w);
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(box.widget());
+    ASSERT_TRUE(a && a->textInterface());
+    QAccessibleTextInterface* t = a->textInterface();
+
+    for (const QString& text : {QString(), QStringLiteral("0"), QStringLiteral("123"), QStringLiteral("1 2")}) {
+        box.setText(text);
+        const int n = int(text.size());
+        for (B b : boundaries) {
+            for (int offset = -1; offset <= n + 1; ++offset) {
+                SCOPED_TRACE(
+                    QStringLiteral("\"%1\" boundary %2 offset %3").arg(text).arg(int(b)).arg(offset).toStdString());
+                int s = 0, e = 0;
+                const QString at = t->textAtOffset(offset, b, &s, &e);
+                const bool valid = offset >= 0 && offset <= n;
+                if (!valid) {
+                    EXPECT_TRUE(at.isEmpty());
+                    EXPECT_EQ(s, -1);
+                    continue;
+                }
+                EXPECT_EQ(at, text.mid(s, e - s));
+                EXPECT_TRUE(s <= offset && offset <= e);
+                if (!at.isEmpty()) {
+                    EXPECT_TRUE(offset < e || offset == n);
+                }
+                // Within one line every boundary but a character's or a
+                // word's takes all of it.
+                if (b != QAccessible::CharBoundary && b != QAccessible::WordBoundary) {
+                    EXPECT_EQ(at, text);
+                }
+
+                const int atStart = at.isEmpty() ? offset : s;
+                const int atEnd = at.isEmpty() ? offset : e;
+                const QString before = t->textBeforeOffset(offset, b, &s, &e);
+                EXPECT_EQ(before, text.mid(s, e - s));
+                if (!before.isEmpty()) {
+                    EXPECT_EQ(e, atStart);
+                }
+                const QString after = t->textAfterOffset(offset, b, &s, &e);
+                EXPECT_EQ(after, text.mid(s, e - s));
+                if (!after.isEmpty()) {
+                    EXPECT_EQ(s, atEnd);
+                }
+            }
+        }
+    }
+
+    const struct {
+        const char* text;
+        B boundary;
+        int offset;
+        const char* before;
+        const char* at;
+        const char* after;
+    } spelt[] = {
+        {"0", QAccessible::WordBoundary, 1, "", "0", ""},     {"0", QAccessible::CharBoundary, 1, "0", "", ""},
+        {"0", QAccessible::CharBoundary, 0, "", "0", ""},     {"123", QAccessible::CharBoundary, 1, "1", "2", "3"},
+        {"123", QAccessible::WordBoundary, 3, "", "123", ""}, {"1 2", QAccessible::WordBoundary, 1, "1", " ", "2"},
+        {"1 2", QAccessible::WordBoundary, 3, " ", "2", ""},  {"", QAccessible::WordBoundary, 0, "", "", ""},
+    };
+    for (const auto& c : spelt) {
+        SCOPED_TRACE(std::string(c.text) + " " + std::to_string(int(c.boundary)) + " " + std::to_string(c.offset));
+        box.setText(QString::fromLatin1(c.text));
+        int s = 0, e = 0;
+        EXPECT_EQ(t->textBeforeOffset(c.offset, c.boundary, &s, &e), QString::fromLatin1(c.before));
+        EXPECT_EQ(t->textAtOffset(c.offset, c.boundary, &s, &e), QString::fromLatin1(c.at));
+        EXPECT_EQ(t->textAfterOffset(c.offset, c.boundary, &s, &e), QString::fromLatin1(c.after));
+    }
+}
+
+// A window says whether the user can resize or move it as its frame allows.
+TEST_F(AccessibleRuntimeTest, AWindowIsResizableAndMovableOnlyAsItsFrameAllows) {
+    const struct {
+        forms::WindowStyle style;
+        bool sizeable, movable;
+    } cases[] = {
+        {forms::WindowStyle{}, true, true},
+        {forms::WindowStyle{true, false, true}, false, true},
+        {forms::WindowStyle{false, false, false}, false, false},
+    };
+    for (const auto& c : cases) {
+        forms::Window w(c.style);
+        w.Show();
+        const QAccessible::State s = QAccessible::queryAccessibleInterface(w.widget())->state();
+        EXPECT_EQ(bool(s.sizeable), c.sizeable);
+        EXPECT_EQ(bool(s.movable), c.movable);
+    }
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // The popup window: its items, the opening from the canvas, the unfolding
 // pass by pass, hover, choosing, the blink and every way it closes.
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QImage>
 #include <QPainter>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -386,6 +388,123 @@ TEST_F(PopupTest, ClosingWhileUnfoldingLeavesTheTimerTickingIdly) {
     p.Timer1_Timer();
     EXPECT_EQ(p.Width(), width);
     EXPECT_EQ(p.Height(), height);
+}
+
+// --- the keyboard ---------------------------------------------------------
+
+// The menu keys anywhere in the main window open the popup where a right
+// release at the canvas's middle opens it, and the toolkit's own menu for a
+// key box never shows.
+TEST_F(PopupTest, TheMenuKeysOpenThePopupAtTheCanvasMiddle) {
+    Form1& f = form1();
+    Form3& p = form3();
+    openAt(int(f.Picture1.Width() / 2), int(f.Picture1.Height() / 2));
+    const forms::Single left = p.Left(), top = p.Top();
+    p.HidePopup();
+
+    const struct {
+        forms::Control* focus;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+    } cases[] = {
+        {&f.Text1(2), Qt::Key_F10, Qt::ShiftModifier},
+        {&f.Text1(1), Qt::Key_Menu, Qt::NoModifier},
+        {&f.Command1, Qt::Key_Menu, Qt::NoModifier},
+        {&f.Command1, Qt::Key_F10, Qt::ShiftModifier},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.key));
+        c.focus->SetFocus();
+        processEvents();
+        QTest::keyClick(c.focus->widget(), c.key, c.mods);
+        EXPECT_TRUE(p.Visible());
+        EXPECT_EQ(int(PopupMode), 1);
+        EXPECT_NEAR(p.Left(), left, 15);
+        EXPECT_NEAR(p.Top(), top, 15);
+        p.HidePopup();
+    }
+    // F10 alone, or the menu key with a modifier, is not the menu key.
+    QTest::keyClick(f.Text1(1).widget(), Qt::Key_F10);
+    QTest::keyClick(f.Text1(1).widget(), Qt::Key_Menu, Qt::ControlModifier);
+    EXPECT_FALSE(p.Visible());
+
+    QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(2, 2), f.Text1(1).widget()->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(f.Text1(1).widget(), &menu);
+    processEvents();
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+// Down and Up move the highlight round the items as the pointer does;
+// Return, Space or an item's access letter choose with the pointer's blink;
+// Escape closes as losing the focus does, and a blink keeps its item.
+TEST_F(PopupTest, KeysMoveTheHighlightChooseAndClose) {
+    Form1& f = form1();
+    Form3& p = form3();
+    auto key = [&](Qt::Key k) { QTest::keyClick(p.widget(), k); };
+    auto open = [&] {
+        openAt(10, 10);
+        for (int i = 0; i < 10; ++i) p.Timer1_Timer();
+    };
+
+    open();
+    const struct {
+        Qt::Key key;
+        int highlighted;
+    } moves[] = {{Qt::Key_Down, 0}, {Qt::Key_Down, 1}, {Qt::Key_Up, 0}, {Qt::Key_Up, 6}, {Qt::Key_Down, 0}};
+    for (const auto& m : moves) {
+        key(m.key);
+        EXPECT_EQ(int(p.Highlighted), m.highlighted);
+        expectSelected(m.highlighted);
+        for (int i = 0; i <= 6; ++i)
+            if (i != m.highlighted) expectPlain(i);
+    }
+    key(Qt::Key_Space);  // the highlighted item, delete
+    EXPECT_EQ(int(p.Chosen), 0);
+    key(Qt::Key_Down);  // the blink keeps its item
+    EXPECT_EQ(int(p.Chosen), 0);
+    EXPECT_EQ(int(p.Highlighted), 0);
+    key(Qt::Key_Escape);
+    expectClosed();
+    for (int i = 0; i < 10; ++i) p.Timer1_Timer();
+    EXPECT_TRUE(messages.empty()) << "closed before the command";
+
+    // Return with nothing highlighted chooses nothing.
+    open();
+    key(Qt::Key_Return);
+    EXPECT_EQ(int(p.Chosen), -1);
+    // Down twice, Return: copy, after the seven blinks.
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    key(Qt::Key_Return);
+    EXPECT_EQ(int(p.Chosen), 1);
+    EXPECT_EQ(int(PopupMode), 2);
+    for (int tick = 1; tick <= 6; ++tick) p.Timer1_Timer();
+    EXPECT_TRUE(messages.empty());
+    p.Timer1_Timer();
+    EXPECT_EQ(messages.size(), 1u);
+    expectClosed();
+
+    // Each access letter chooses its own item.
+    const struct {
+        Qt::Key letter;
+        int item;
+    } letters[] = {{Qt::Key_T, 0}, {Qt::Key_C, 1}, {Qt::Key_D, 2}, {Qt::Key_S, 3},
+                   {Qt::Key_E, 4}, {Qt::Key_P, 5}, {Qt::Key_X, 6}};
+    for (const auto& l : letters) {
+        SCOPED_TRACE(l.item);
+        open();
+        key(l.letter);
+        EXPECT_EQ(int(p.Chosen), l.item);
+        EXPECT_EQ(int(p.Highlighted), l.item);
+        p.HidePopup();
+    }
+    // The letter of delete, to the end: the canvas is cleared.
+    f.Picture1.PSet(40, 20, Design.drawcolor);
+    open();
+    key(Qt::Key_D);
+    for (int tick = 1; tick <= 7; ++tick) p.Timer1_Timer();
+    EXPECT_EQ(f.Picture1.Point(40, 20), Design.backcolor);
+    expectClosed();
 }
 
 }  // namespace
