@@ -176,7 +176,7 @@ std::int64_t Settling::plot(const Stroke& line) {
     const int x1 = forms::LinePixel(line.penX), y1 = forms::LinePixel(line.penY);
     const int x2 = forms::LinePixel(line.x2), y2 = forms::LinePixel(line.y2);
     // Lines with the same end pixels set the same pixels.
-    if (fits16(x2) && fits16(y2) && !traced_.insert(packed(x1, y1, x2, y2)).second) return 1;
+    if (fits16(x2) && fits16(y2) && !traced_.insert(packed(x1, y1, x2, y2)).second) return 4;
     const int w = scene_.width, h = scene_.height;
     std::int64_t steps = 0;
     forms::TraceLine(x1, y1, x2, y2, [&](int x, int y) {
@@ -187,7 +187,7 @@ std::int64_t Settling::plot(const Stroke& line) {
         mask_[index] = 1;
         pixels_.push_back(index);
     });
-    return steps + 2;
+    return steps + 8;
 }
 
 bool Settling::trace(const Canvas& canvas, std::int64_t units) {

@@ -78,13 +78,15 @@ public:
     };
 
     // The work of finding the lines and pixels to come, in units of about a
-    // pixel of a traced line (a few for each line and angle): at most this
-    // much per tick, which keeps a tick within a few microseconds more...
-    static constexpr std::int64_t kSliceUnits = 4096;
-    // ...and at most this much for one figure, some hundred milliseconds of
-    // one core in all. A figure that needs more is left to its joint cycle:
-    // it keeps ticking until it has drawn one whole (ticksToComplete()).
-    static constexpr std::int64_t kMostUnits = std::int64_t(1) << 28;
+    // pixel of a traced line (a few for each angle and each pair of them),
+    // some 10 to 20 ns each: at most this much per tick, which keeps the
+    // tick within some 20 microseconds more while the tracing lasts...
+    static constexpr std::int64_t kSliceUnits = 1024;
+    // ...and at most this much for one figure, about a second of one core
+    // spread over at least 65,536 ticks. A figure that needs more is left to
+    // its joint cycle: it keeps ticking until it has drawn one whole
+    // (ticksToComplete()), exactly as an uninterrupted run would draw it.
+    static constexpr std::int64_t kMostUnits = std::int64_t(1) << 26;
 
     // Something else drew on the canvas: the next tick counts afresh.
     void disturb() { counting_ = false; }
