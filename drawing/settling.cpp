@@ -209,7 +209,6 @@ bool Settling::trace(const Canvas& canvas, std::int64_t units) {
                     return true;
                 case Phase::Lead:
                     // Each tick before the cycles, once per different line.
-                    if (at_ == 0) at_ = 1;
                     if (at_ >= first_) {
                         next(Phase::Pens);
                         break;
