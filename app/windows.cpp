@@ -32,15 +32,20 @@ void DestroyWindows() {
     i.one.reset();
 }
 
+// Each window is made when first asked for, so that the splash can be on
+// the screen before the other two are built.
 Form1& form1() {
-    CreateWindows();
-    return *instances().one;
+    auto& i = instances();
+    if (!i.one) i.one = std::make_unique<Form1>();
+    return *i.one;
 }
 Form2& form2() {
-    CreateWindows();
-    return *instances().two;
+    auto& i = instances();
+    if (!i.two) i.two = std::make_unique<Form2>();
+    return *i.two;
 }
 Form3& form3() {
-    CreateWindows();
-    return *instances().three;
+    auto& i = instances();
+    if (!i.three) i.three = std::make_unique<Form3>();
+    return *i.three;
 }
