@@ -135,6 +135,10 @@ int main(int argc, char** argv) {
     // tracing the lines to come at first.
     startReal("361", "371", "100", "50");
     const Phase longForming = measure(seconds);
+    // The lines to come are worked out within some 20,000 ticks; after that
+    // the tick is back to its plain cost.
+    settle(std::max(0.0, 25 - seconds));
+    const Phase longTraced = measure(seconds);
     StopDrawing();
     DestroyWindows();
 
@@ -153,13 +157,16 @@ int main(int argc, char** argv) {
     print("stopped", stopped);
     print("one point (367 373 0 0, after 1 s)", point);
     print("long figure forming (361 371 100 50)", longForming);
+    print("the same, from 25 s on", longTraced);
     print("plain QTimer + QPainter loop", qtLoop);
     std::printf("timer asleep once finished: %s; on one point: %s; still drawing by every property: %s\n",
                 asleep ? "yes" : "no", pointAsleep ? "yes" : "no", stillOn ? "yes" : "no");
-    std::printf("CPU while forming against the plain loop: %.2f; the long figure: %.2f\n",
-                forming.cpuShare / qtLoop.cpuShare, longForming.cpuShare / qtLoop.cpuShare);
+    std::printf("CPU while forming against the plain loop: %.2f; the long figure: %.2f, from 25 s on %.2f\n",
+                forming.cpuShare / qtLoop.cpuShare, longForming.cpuShare / qtLoop.cpuShare,
+                longTraced.cpuShare / qtLoop.cpuShare);
     const bool ok = forming.ticksPerSecond >= 990 && finished.ticksPerSecond == 0 && finished.cpuShare < 0.001 &&
-                    point.ticksPerSecond == 0 && point.cpuShare < 0.001 && longForming.ticksPerSecond >= 990;
+                    point.ticksPerSecond == 0 && point.cpuShare < 0.001 && longForming.ticksPerSecond >= 990 &&
+                    longTraced.ticksPerSecond >= 990;
     std::printf("targets (>= 990 ticks/s forming; 0 ticks/s and < 0.1%% CPU finished or one point): %s\n",
                 ok ? "met" : "missed");
     return 0;
