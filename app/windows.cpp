@@ -32,20 +32,15 @@ void DestroyWindows() {
     i.one.reset();
 }
 
-// Each window is made when first asked for, so that the splash can be on
-// the screen before the other two are built.
 Form1& form1() {
-    auto& i = instances();
-    if (!i.one) i.one = std::make_unique<Form1>();
-    return *i.one;
+    CreateWindows();
+    return *instances().one;
 }
 Form2& form2() {
-    auto& i = instances();
-    if (!i.two) i.two = std::make_unique<Form2>();
-    return *i.two;
+    CreateWindows();
+    return *instances().two;
 }
 Form3& form3() {
-    auto& i = instances();
-    if (!i.three) i.three = std::make_unique<Form3>();
-    return *i.three;
+    CreateWindows();
+    return *instances().three;
 }

@@ -86,7 +86,6 @@ public:
     void detach() { window_ = nullptr; }
     Window* form() const { return window_; }
     SurfaceImage* surface = nullptr;
-    bool painted = false;  // since the window was made
 
 protected:
     void paintEvent(QPaintEvent* e) override;

@@ -3,8 +3,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMouseEvent>
@@ -61,7 +59,6 @@ FormWidget::FormWidget(Qt::WindowFlags flags) : QWidget(nullptr, flags) {
 }
 
 void FormWidget::paintEvent(QPaintEvent* e) {
-    painted = true;
     QPainter p(this);
     if (surface) surface->paint(p, e->rect());
 }
@@ -409,20 +406,6 @@ void Window::Show() {
     auto& pending = pendingNative();
     if (std::find(pending.begin(), pending.end(), this) == pending.end()) pending.push_back(this);
     if (pending.size() == 1) QTimer::singleShot(0, widget_, [] { mapPending(); });
-}
-
-void Window::ShowOnScreen(int ms) {
-    Show();
-    QElapsedTimer waited;
-    waited.start();
-    // A wake-up at the deadline, in case nothing else comes.
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    deadline.start(ms);
-    while (shown_ && !widget_->painted && waited.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
-    // The paint's upload leaves with the next round of the loop.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void Window::mapPending() {

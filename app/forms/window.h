@@ -74,11 +74,6 @@ public:
     void setDesignCaption(const QString& caption);
 
     void Show();
-    // Shows the window and lets the event loop run, user input held back,
-    // until the window's first picture has gone to the screen or ms have
-    // passed: for a window that should be seen before lengthy work that
-    // follows it (the splash, before the other windows are built).
-    void ShowOnScreen(int ms);
     void Hide() { setVisible(false); }
     void SetFocus();
     // Shows a menu of this window at the pointer and waits until it closes;
