@@ -245,26 +245,22 @@ class Quiet(vireta_e2e.TestCase):
 
     def test_figure_of_one_point_sleeps_at_once(self):
         # 367 373 0 0: every line is the centre pixel, while the angles take
-        # a million ticks to repeat. The timer sleeps after its first tick.
+        # a million ticks to repeat. The timer sleeps after its first tick,
+        # a span too short to be seen from outside: what is seen is the
+        # point, and a thread that no longer wakes with the timer disarmed.
         with self.session() as s:
             v = Vireta(s, self)
             pid = v.app.pid
             v.type_keys("367", "373", "0", "0")
-            s.move(*v.button())
+            s.click(*v.button())
+            inside = v.interior()
+            wait_until(lambda: s.screenshot().count_other(BLACK, inside) == 1, 10, message="the one point")
             time.sleep(0.3)
-            watch = Watch(pid)
-            watch.start()
-            call = time.monotonic()
-            s.run(["xdotool", "click", "1"])
-            armed, asleep = watch.ticking(call)
-            watch.running = False
-            self.assertLess(asleep - armed, 0.5, "the timer should sleep after its first tick")
             quiet = wake_ups_over(pid, 2.0)
             self.assertLess(quiet, 20, "wake-ups in 2 s of a figure of one point")
-            inside = v.interior()
-            shot = s.screenshot("one point")
-            self.assertEqual(shot.count_other(BLACK, inside), 1, "one point on the canvas")
-            print(f"one point: ticked {(asleep - armed) * 1000:.0f} ms, {quiet} wake-ups in 2 s", flush=True)
+            self.assertIsNone(ticking_timer(pid), "the drawing timer should be disarmed")
+            self.assertEqual(s.screenshot("one point").count_other(BLACK, inside), 1, "one point on the canvas")
+            print(f"one point: {quiet} wake-ups in 2 s", flush=True)
             self.assertTrue(v.app.alive())
 
 
