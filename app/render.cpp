@@ -16,6 +16,11 @@
 
 namespace {
 
+// Every figure comes to rest once its lines are all on the canvas, some only
+// after a very long joint cycle of their angles; a render without --ticks
+// draws at most this many lines (some seconds) before it asks for a count.
+constexpr std::int64_t kLongestRender = 600000;
+
 int fail(const QString& what) {
     Complain(what);
     return 1;
@@ -78,16 +83,14 @@ int Render(const RenderRequest& request) {
     // tick that fails draws nothing and the next one comes all the same.
     // Once the figure is complete the timer rests, and every further tick
     // would draw a line already on the canvas.
-    const std::int64_t ticks = request.ticks.value_or(Settling::kLongestWait);
-    for (std::int64_t done = 0; done < ticks && !f.Timer1.Sleeping(); ++done) {
+    const std::int64_t ticks = request.ticks.value_or(kLongestRender);
+    for (std::int64_t done = 0; done < ticks && !f.Timer1.Sleeping(); ++done)
         forms::Dispatch([&] { f.Timer1_Timer(); });
-        if (!request.ticks && !f.Settle.ticksToComplete()) break;
-    }
     if (!request.ticks && !f.Timer1.Sleeping())
         return fail(QStringLiteral("the rosette of %1 takes more than %2 lines to complete, or never does; --ticks N "
                                    "says how many to draw")
                         .arg(keysText(request.keys))
-                        .arg(Settling::kLongestWait));
+                        .arg(kLongestRender));
 
     // What the copy command puts on the clipboard: the canvas's picture, or
     // the lines as a vector picture.

@@ -6,7 +6,8 @@
 // Prints per phase: drawing ticks per second, wake-ups of the program's
 // thread per second (its voluntary context switches: each return from a
 // wait is one) and the CPU share of one core. Targets: at least 990 ticks/s
-// while forming; once finished 0 ticks/s and under 0.1% of a core.
+// while forming, the long figure included; once finished, and for a figure
+// of one point after a second, 0 ticks/s and under 0.1% of a core.
 //
 //   quiet_bench [seconds per phase, default 5]
 #include <QApplication>
@@ -120,6 +121,25 @@ int main(int argc, char** argv) {
     const bool stillOn = f.Timer1.Enabled() && ButtonCaption == QStringLiteral("Stop");
     StopDrawing();
     const Phase stopped = measure(seconds);
+
+    // One point, whose joint cycle is a million ticks: asleep after the
+    // first.
+    startReal("367", "373", "0", "0");
+    settle(1);
+    const bool pointAsleep = f.Timer1.Sleeping();
+    const Phase point = measure(seconds);
+    StopDrawing();
+
+    // 361 and 371 repeat only after 1,587,607 ticks, about 26 minutes, and
+    // the canvas fills some minutes before that: this phase sees it form,
+    // tracing the lines to come at first.
+    startReal("361", "371", "100", "50");
+    const Phase longForming = measure(seconds);
+    // The lines to come are worked out within some 20,000 ticks; after that
+    // the tick is back to its plain cost.
+    settle(std::max(0.0, 25 - seconds));
+    const Phase longTraced = measure(seconds);
+    StopDrawing();
     DestroyWindows();
 
     NaiveLoop plain;
@@ -135,10 +155,19 @@ int main(int argc, char** argv) {
     print("forming (7 361 60 40)", forming);
     print("finished (5 7 50 30, after 1 s)", finished);
     print("stopped", stopped);
+    print("one point (367 373 0 0, after 1 s)", point);
+    print("long figure forming (361 371 100 50)", longForming);
+    print("the same, from 25 s on", longTraced);
     print("plain QTimer + QPainter loop", qtLoop);
-    std::printf("timer asleep once finished: %s; still drawing by every property: %s\n", asleep ? "yes" : "no",
-                stillOn ? "yes" : "no");
-    const bool ok = forming.ticksPerSecond >= 990 && finished.ticksPerSecond == 0 && finished.cpuShare < 0.001;
-    std::printf("targets (>= 990 ticks/s forming; 0 ticks/s and < 0.1%% CPU finished): %s\n", ok ? "met" : "missed");
+    std::printf("timer asleep once finished: %s; on one point: %s; still drawing by every property: %s\n",
+                asleep ? "yes" : "no", pointAsleep ? "yes" : "no", stillOn ? "yes" : "no");
+    std::printf("CPU while forming against the plain loop: %.2f; the long figure: %.2f, from 25 s on %.2f\n",
+                forming.cpuShare / qtLoop.cpuShare, longForming.cpuShare / qtLoop.cpuShare,
+                longTraced.cpuShare / qtLoop.cpuShare);
+    const bool ok = forming.ticksPerSecond >= 990 && finished.ticksPerSecond == 0 && finished.cpuShare < 0.001 &&
+                    point.ticksPerSecond == 0 && point.cpuShare < 0.001 && longForming.ticksPerSecond >= 990 &&
+                    longTraced.ticksPerSecond >= 990;
+    std::printf("targets (>= 990 ticks/s forming; 0 ticks/s and < 0.1%% CPU finished or one point): %s\n",
+                ok ? "met" : "missed");
     return 0;
 }

@@ -1,7 +1,5 @@
 #include "drawing/form1.h"
 
-#include <cmath>
-
 #include "app/forms/accessible.h"
 #include "app/forms/runtime.h"
 #include "app/module1.h"
@@ -90,13 +88,13 @@ Form1::Form1() : forms::Window(forms::WindowStyle{}) {
     Picture1.OLEDragDrop = [this](const forms::DropData& d) { Picture1_OLEDragDrop(d); };
     Timer1.Tick = [this] { Timer1_Timer(); };
     Timer1.Woken = [this](std::int64_t ticks) { Timer1_Woken(ticks); };
-    Picture1.Touching = [this] { Picture1_Touching(); };
+    Picture1.Touching = [this] { LinesMayChange(Outside::Canvas); };
     // The keys and the tick's fields are read and written from everywhere;
     // a read or write while the timer sleeps wakes it first, so that nobody
     // sees them behind and the skipped ticks count with the old keys.
     watching = this;
     forms::WatchedInt16::setObserver([](const forms::WatchedInt16&, bool) {
-        if (watching && !watching->InTick) watching->Timer1.Wake();
+        if (watching) watching->LinesMayChange(Form1::Outside::Field);
     });
     Text1.MouseMove = [this](Int16 i, Int16 b, Int16 s, Single x, Single y) { Text1_MouseMove(i, b, s, x, y); };
     Command1.MouseDown = [this](Int16 b, Int16 s, Single x, Single y) { Command1_MouseDown(b, s, x, y); };
@@ -180,24 +178,6 @@ void Form1::Command1_MouseUp(Int16, Int16, Single, Single) {
 
 namespace {
 
-// One tick's line for the angles it has just reached.
-struct Stroke {
-    Int16 penX, penY;
-    Single x2, y2;
-};
-
-Stroke strokeAt(int angle1, int angle2, Int16 centerX, Int16 centerY) {
-    // 3.14, not pi: a full turn is 6.28 radians, as the figures were always
-    // drawn.
-    const double k = 3.14 / 180;
-    Stroke s;
-    s.penX = forms::CInt(KeySet.Key3 * std::cos(angle1 * k) + centerX);
-    s.penY = forms::CInt(KeySet.Key3 * std::sin(angle1 * k) + centerY);
-    s.x2 = Single(KeySet.Key4 * std::cos(angle2 * k) + s.penX);
-    s.y2 = Single(KeySet.Key4 * std::sin(angle2 * k) + s.penY);
-    return s;
-}
-
 // The bevel's colours as the canvas shows them: the bottom-right corner is
 // the bottom and right edges', the top-left one the top and left edges'.
 Form1::BevelColours bevelOf(const forms::PictureBox& canvas) {
@@ -212,17 +192,17 @@ Settling::Scene sceneOf(const Form1& f) {
             f.CenterX,
             f.CenterY,
             Design.drawcolor,
-            int(f.Picture1.Width()),
-            int(f.Picture1.Height())};
+            f.Picture1.ImageWidth(),
+            f.Picture1.ImageHeight()};
 }
 
-// Keeps the tick's own use of its fields and of the canvas from counting as
-// news from elsewhere.
+// Keeps the drawing's own use of its fields and of the canvas from counting
+// as news from elsewhere.
 struct OwnUse {
     Form1& f;
     bool was;
-    explicit OwnUse(Form1& f) : f(f), was(f.InTick) { f.InTick = true; }
-    ~OwnUse() { f.InTick = was; }
+    explicit OwnUse(Form1& f) : f(f), was(f.InOwnUse) { f.InOwnUse = true; }
+    ~OwnUse() { f.InOwnUse = was; }
     OwnUse(const OwnUse&) = delete;
     OwnUse& operator=(const OwnUse&) = delete;
 };
@@ -239,24 +219,24 @@ Form1::~Form1() {
 void Form1::Timer1_Timer() {
     OwnUse own(*this);
     const int a1 = Angle1, a2 = Angle2;
-    Settle.beforeTick(a1, a2, sceneOf(*this));
+    const Settling::Scene scene = sceneOf(*this);
+    Settle.beforeTick(a1, a2, scene);
     // Keys above 360 make the angle grow on every tick; StepAngle brings it
     // back into one turn before the next step would leave 16 bits.
-    Angle1 = StepAngle(a1, KeySet.Key1);
-    Angle2 = StepAngle(a2, KeySet.Key2);
-    const Stroke s = strokeAt(Angle1, Angle2, CenterX, CenterY);
+    Angle1 = StepAngle(a1, scene.key1);
+    Angle2 = StepAngle(a2, scene.key2);
+    const Stroke s = StrokeAt(Angle1, Angle2, scene);
     PenX = s.penX;
     PenY = s.penY;
     if (Lines.lines().empty()) CanvasBevel = bevelOf(Picture1);
-    Picture1.Line(s.penX, s.penY, s.x2, s.y2, Design.drawcolor);
-    Lines.add(s.penX, s.penY, s.x2, s.y2, Design.drawcolor);
+    Picture1.Line(s.penX, s.penY, s.x2, s.y2, scene.colour);
+    Lines.add(s.penX, s.penY, s.x2, s.y2, scene.colour);
     // Every line from here on is already on the canvas and in the record:
     // no need to wake up for them, until something changes what they draw.
-    if (Settle.afterTick())
-        Timer1.Sleep([this] {
-            OwnUse asking(*this);
-            return Settle.scene() == sceneOf(*this);
-        });
+    const Settling::Canvas canvas{
+        [this, &scene](int x, int y) { return Picture1.Holds(x, y, scene.colour); },
+        [this, &scene](const Stroke& l) { return Lines.keeps(l.penX, l.penY, l.x2, l.y2, scene.colour); }};
+    if (Settle.afterTick(canvas)) Timer1.Sleep([this] { return LinesStayAsTheyAre(); });
 }
 
 void Form1::Timer1_Woken(std::int64_t ticks) {
@@ -267,17 +247,22 @@ void Form1::Timer1_Woken(std::int64_t ticks) {
     const auto [a1, a2] = Settle.skip(ticks);
     Angle1 = a1;
     Angle2 = a2;
-    const Stroke s = strokeAt(a1, a2, CenterX, CenterY);
+    const Stroke s = StrokeAt(a1, a2, Settle.scene());
     PenX = s.penX;
     PenY = s.penY;
     Picture1.setCurrentX(s.x2);
     Picture1.setCurrentY(s.y2);
 }
 
-void Form1::Picture1_Touching() {
-    if (InTick) return;
+void Form1::LinesMayChange(Outside what) {
+    if (InOwnUse) return;
     Timer1.Wake();
-    Settle.disturb();
+    if (what == Outside::Canvas) Settle.disturb();
+}
+
+bool Form1::LinesStayAsTheyAre() {
+    OwnUse asking(*this);
+    return Settle.scene() == sceneOf(*this);
 }
 
 QByteArray Form1::CanvasSvg() const {

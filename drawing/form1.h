@@ -50,8 +50,19 @@ public:
     BevelColours CanvasBevel;
     // Whether the ticks can still change the canvas.
     Settling Settle;
-    // Set while the tick itself uses its fields and the canvas.
-    bool InTick = false;
+    // Set while the drawing itself uses its fields and the canvas: in the
+    // tick, in catching up after a sleep, and in asking whether the sleep
+    // may go on.
+    bool InOwnUse = false;
+    // What the lines depend on was used from outside the drawing: a watched
+    // field read or written, or the canvas drawn on, wiped or its cursor
+    // used. The sleeping timer wakes first, so that nobody sees the drawing
+    // behind; after the canvas the count of settled ticks starts afresh. The
+    // rest of what the lines depend on (colour, centre, canvas size) is
+    // compared whenever the event loop is about to wait.
+    enum class Outside { Field, Canvas };
+    void LinesMayChange(Outside what);
+    bool LinesStayAsTheyAre();
 
     // The canvas as SVG; empty when the record had to give up.
     QByteArray CanvasSvg() const;
@@ -62,7 +73,6 @@ public:
     void Command1_MouseUp(forms::Int16 button, forms::Int16 shift, forms::Single x, forms::Single y);
     void Timer1_Timer();
     void Timer1_Woken(std::int64_t ticks);
-    void Picture1_Touching();
     // drawing/layout.cpp
     void Form_Resize();
     // The centre the lines are drawn around, from the canvas's size.

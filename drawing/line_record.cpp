@@ -32,6 +32,11 @@ void LineRecord::add(float x1, float y1, float x2, float y2, forms::Long colour)
     seen_.insert(line);
 }
 
+bool LineRecord::keeps(float x1, float y1, float x2, float y2, forms::Long colour) const {
+    if (overflowed_) return true;
+    return !lines_.empty() && lines_.back().colour == colour && seen_.count(Line{x1, y1, x2, y2, colour});
+}
+
 void LineRecord::clear() {
     lines_.clear();
     seen_.clear();

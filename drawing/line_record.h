@@ -26,6 +26,8 @@ public:
     static constexpr std::size_t kCapacity = 360 * 360;
 
     void add(float x1, float y1, float x2, float y2, forms::Long colour);
+    // Whether add() would leave the record as it is.
+    bool keeps(float x1, float y1, float x2, float y2, forms::Long colour) const;
     void clear();
     // False once more different lines were drawn than the record holds.
     bool complete() const { return !overflowed_; }

@@ -14,6 +14,7 @@
 #include <unordered_set>
 
 #include "app/forms/detail.h"
+#include "app/forms/raster.h"
 #include "app/forms/rgb.h"
 
 namespace forms {
@@ -152,37 +153,15 @@ void Drawable::Cls() {
 
 namespace {
 
-// Bresenham over the 32-bit pixels, leaving out the last point. Pixels
-// outside the image are skipped one by one; the caller bounds the
-// coordinates, so a stray line costs at most its bounded length.
+// Over the 32-bit pixels; pixels outside the image are skipped one by one.
 void drawLine(SurfaceImage& s, int x1, int y1, int x2, int y2, QRgb rgb) {
     QImage& img = s.image();
     const int w = img.width(), h = img.height();
     auto* bits = reinterpret_cast<QRgb*>(img.bits());
     const qsizetype stride = img.bytesPerLine() / 4;
-    auto plot = [&](int x, int y) {
+    TraceLine(x1, y1, x2, y2, [&](int x, int y) {
         if (unsigned(x) < unsigned(w) && unsigned(y) < unsigned(h)) bits[y * stride + x] = rgb;
-    };
-    if (x1 == x2 && y1 == y2) {
-        plot(x1, y1);
-    } else {
-        int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
-        int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
-        int err = dx + dy;
-        int x = x1, y = y1;
-        while (!(x == x2 && y == y2)) {
-            plot(x, y);
-            int e2 = 2 * err;
-            if (e2 >= dy) {
-                err += dy;
-                x += sx;
-            }
-            if (e2 <= dx) {
-                err += dx;
-                y += sy;
-            }
-        }
-    }
+    });
     QRect r = QRect(QPoint(std::min(x1, x2), std::min(y1, y2)), QPoint(std::max(x1, x2), std::max(y1, y2)));
     r &= img.rect();
     if (!r.isEmpty()) s.markDirty(r);
@@ -192,8 +171,7 @@ void drawLine(SurfaceImage& s, int x1, int y1, int x2, int y2, QRgb rgb) {
 
 void Drawable::Line(Single x1, Single y1, Single x2, Single y2, Long colour) {
     Touching.raise();
-    auto bound = [](Single v) { return std::clamp(toPixel(v), -65536, 65536); };
-    drawLine(*image_, bound(x1), bound(y1), bound(x2), bound(y2), toRgb(colour));
+    drawLine(*image_, LinePixel(x1), LinePixel(y1), LinePixel(x2), LinePixel(y2), toRgb(colour));
     image_->curX = x2;
     image_->curY = y2;
 }
@@ -235,6 +213,15 @@ void Drawable::PSet(Single x, Single y, Long colour) {
     }
     image_->curX = x;
     image_->curY = y;
+}
+
+int Drawable::ImageWidth() const { return image_->image().width(); }
+int Drawable::ImageHeight() const { return image_->image().height(); }
+
+bool Drawable::Holds(int x, int y, Long colour) const {
+    const QImage& img = image_->image();
+    if (unsigned(x) >= unsigned(img.width()) || unsigned(y) >= unsigned(img.height())) return false;
+    return reinterpret_cast<const QRgb*>(img.constScanLine(y))[x] == toRgb(colour);
 }
 
 Long Drawable::Point(Single x, Single y) const {

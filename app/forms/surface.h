@@ -38,6 +38,12 @@ public:
     void PSet(Single x, Single y, Long colour);
     // Colour of a pixel of the image, -1 outside it.
     Long Point(Single x, Single y) const;
+    // The whole persistent image, which may reach past the surface after a
+    // shrink, and whether one of its pixels holds a colour; neither counts
+    // as touching the image.
+    int ImageWidth() const;
+    int ImageHeight() const;
+    bool Holds(int x, int y, Long colour) const;
     // Text at the cursor in ForeColor, its top at CurrentY; then the cursor
     // goes to the start of the next line.
     void Print(const QString& text);

@@ -141,7 +141,7 @@ const Refused kRefused[] = {
     {"NegativeKey3", "--render 5 7 -1 30 -o out.png", kKeysRefused, writeFiles},
     {"LoneMinus", "--render 5 7 50 - -o out.png", kKeysRefused, writeFiles},
     {"LongerThanABox", "--render 5 7 1000 30 -o out.png", "does not fit in a key box", writeFiles},
-    {"NeverComplete", "--render 993 884 50 30 -o out.png", "--ticks N", writeFiles},
+    {"NeverComplete", "--render 361 371 100 50 -o out.png", "--ticks N", writeFiles},
     {"DesignHeader", "--render 5 7 50 30 -o out.png --design bad-header.txt", kDesignFailed, writeFiles},
     {"DesignColour", "--render 5 7 50 30 -o out.png --design bad-colour.txt", kDesignFailed, writeFiles},
     {"DesignMissing", "--render 5 7 50 30 -o out.png --design none.txt", kDesignFailed, writeFiles},

@@ -31,20 +31,29 @@ struct Keys {
 
 struct KeyRow {
     Keys keys;
-    // Ticks until the figure is complete from angles 0, 0, worked out by
-    // hand: each angle's cycle is 360 / gcd(key, 360) ticks for keys up to
+    // Ticks until a whole joint cycle is drawn from angles 0, 0, worked out
+    // by hand: each angle's cycle is 360 / gcd(key, 360) ticks for keys up to
     // 360; 361 grows by one a tick and folds after 32,400 ticks, with a
-    // lead-in of 8; 999 folds every 51 or 52 ticks, 200 ticks a cycle after
-    // one tick of lead-in.
+    // lead-in of 8; 367 and 373 likewise have cycles of 32,400 and 22,320
+    // ticks after lead-ins of 2 and 1, and 371 one of 17,640 after 1; 999
+    // folds every 51 or 52 ticks, 200 ticks a cycle after one tick of lead-in.
     std::int64_t settles;
+    // Ticks after which the timer must sleep: at most the joint cycle, less
+    // when the canvas holds every pixel to come before that.
+    std::int64_t asleepBy;
 };
 
 const KeyRow kRows[] = {
-    {{{"5", "7", "50", "30"}}, 360},       // cycles of 72 and 360
-    {{{"1", "1", "100", "50"}}, 360},      //
-    {{{"360", "1", "25", "5"}}, 360},      // Angle1 never moves
-    {{{"7", "361", "60", "40"}}, 32407},   // 8 + lcm(360, 32400) - 1
-    {{{"999", "999", "100", "50"}}, 200},  // 1 + 200 - 1
+    {{{"5", "7", "50", "30"}}, 360, 360},               // cycles of 72 and 360
+    {{{"1", "1", "100", "50"}}, 360, 360},              //
+    {{{"360", "1", "25", "5"}}, 360, 360},              // Angle1 never moves
+    {{{"7", "361", "60", "40"}}, 32407, 32407},         // 8 + lcm(360, 32400) - 1
+    {{{"999", "999", "100", "50"}}, 200, 200},          // 1 + 200 - 1
+    {{{"367", "373", "0", "0"}}, 1004401, 1},           // one point: 2 + lcm(32400, 22320) - 1
+    {{{"367", "373", "0", "40"}}, 1004401, 22321},      // rays from the centre
+    {{{"367", "373", "40", "0"}}, 1004401, 32401},      // points on a circle
+    {{{"361", "371", "100", "50"}}, 1587607, 1305634},  // 8 + lcm(32400, 17640) - 1; the
+                                                        // canvas is full at 1,305,634
 };
 
 // What a run leaves behind, compared whole between the two runs.
@@ -78,13 +87,13 @@ protected:
         f.Show();
         typeKeys(row.keys);
         StartDrawing();
-        clock.advance(row.settles + 1234);  // an odd rest: no whole number of periods
+        clock.advance(row.asleepBy + 1234);  // an odd rest: no whole number of periods
         Outcome o;
         o.sleptBeforeEvent = f.Timer1.Sleeping();
         // Nothing reads the program between the event and the next step of
         // the clock: the event alone has to end the sleep where it matters.
         event();
-        clock.advance(row.settles + 777);
+        clock.advance(std::min<std::int64_t>(row.settles, 40000) + 777);
         const forms::Picture image = f.Picture1.Image();
         o.image = image.image();
         o.lines = f.Lines.lines();
@@ -215,18 +224,75 @@ TEST_F(QuietTest, OtherEventsLeaveItAsleep) {
     EXPECT_TRUE(f.Lines.complete());
 }
 
-// For figures too long to wait for, the timer simply keeps ticking.
-TEST_F(QuietTest, LongPeriodsKeepTicking) {
+// However long the joint cycle, the figure is complete once it is drawn.
+TEST_F(QuietTest, EveryFigureCompletesWithinItsJointCycle) {
     Settling s;
     s.beforeTick(0, 0, {361, 433, 10, 10, 50, 50, 0xFF0000});
-    // Cycles of 32,400 and 29,880 ticks: together 2,689,200, about 45 minutes.
-    EXPECT_FALSE(s.ticksToComplete());
+    // Cycles of 32,400 and 29,880 ticks after lead-ins of 8 and 1: together
+    // 2,689,200, about 45 minutes.
+    ASSERT_TRUE(s.ticksToComplete());
+    EXPECT_EQ(*s.ticksToComplete(), 8 + 2689200 - 1);
     for (const KeyRow& row : kRows) {
         Settling r;
         r.beforeTick(0, 0, {std::atoi(row.keys.k[0]), std::atoi(row.keys.k[1]), 1, 1, 0, 0, 0});
         ASSERT_TRUE(r.ticksToComplete());
         EXPECT_EQ(*r.ticksToComplete(), row.settles) << row.keys.k[0] << " " << row.keys.k[1];
     }
+}
+
+// The timer sleeps as soon as every pixel the ticks to come would draw is on
+// the canvas, long before the joint cycle where the lines repeat early.
+TEST_F(QuietTest, SleepsAsSoonAsNothingCanChange) {
+    struct Case {
+        Keys keys;
+        std::int64_t asleepBy;
+    };
+    const Case cases[] = {
+        {{{"367", "373", "0", "0"}}, 1},       // one point
+        {{{"1", "1", "0", "0"}}, 1},           //
+        {{{"367", "373", "0", "40"}}, 22321},  // rays from the centre: the second angle's cycle
+        {{{"367", "373", "40", "0"}}, 32401},  // points on a circle: the first angle's cycle
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.keys.k[0] << " " << c.keys.k[1] << " " << c.keys.k[2] << " "
+                                        << c.keys.k[3]);
+        DestroyWindows();
+        ResetModule1();
+        ManualClock clock;
+        Design = DefaultDesign();
+        Form1& f = form1();
+        f.Show();
+        typeKeys(c.keys);
+        StartDrawing();
+        clock.advance(c.asleepBy);
+        EXPECT_TRUE(f.Timer1.Sleeping());
+        ASSERT_TRUE(f.Settle.ticksToComplete());
+        EXPECT_GT(*f.Settle.ticksToComplete(), c.asleepBy * 30) << "a joint cycle this short proves nothing";
+    }
+}
+
+// Past its bound the work of finding the lines to come stops; the figure is
+// then complete after its joint cycle, as a canvas that never fills shows.
+TEST_F(QuietTest, ACostlyFigureFallsBackOnItsJointCycle) {
+    Settling s;
+    const Settling::Scene scene{361, 433, 999, 999, 0, 0, 0xFF0000, 300, 300};
+    const Settling::Canvas neverFull{[](int, int) { return false; }, [](const Stroke&) { return true; }};
+    int a1 = 0, a2 = 0;
+    std::int64_t ticks = 0;
+    bool complete = false;
+    while (!complete && ticks < 3000000) {
+        s.beforeTick(a1, a2, scene);
+        a1 = StepAngle(a1, scene.key1);
+        a2 = StepAngle(a2, scene.key2);
+        complete = s.afterTick(neverFull);
+        ++ticks;
+        if (ticks == Settling::kMostUnits / Settling::kSliceUnits + 2) {
+            EXPECT_TRUE(s.tracingGaveUp());
+        }
+    }
+    EXPECT_TRUE(s.tracingGaveUp());
+    EXPECT_TRUE(complete);
+    EXPECT_EQ(ticks, 8 + 2689200 - 1);
 }
 
 // The popup's timer runs on after a popup closed in the middle of its

@@ -243,6 +243,26 @@ class Quiet(vireta_e2e.TestCase):
                             f"{ticks} ticks (mod {PERIOD}) after {elapsed:.0f} ms, expected about {expected:.0f}")
             self.assertTrue(v.app.alive())
 
+    def test_figure_of_one_point_sleeps_at_once(self):
+        # 367 373 0 0: every line is the centre pixel, while the angles take
+        # a million ticks to repeat. The timer sleeps after its first tick,
+        # a span too short to be seen from outside: what is seen is the
+        # point, and a thread that no longer wakes with the timer disarmed.
+        with self.session() as s:
+            v = Vireta(s, self)
+            pid = v.app.pid
+            v.type_keys("367", "373", "0", "0")
+            s.click(*v.button())
+            inside = v.interior()
+            wait_until(lambda: s.screenshot().count_other(BLACK, inside) == 1, 10, message="the one point")
+            time.sleep(0.3)
+            quiet = wake_ups_over(pid, 2.0)
+            self.assertLess(quiet, 20, "wake-ups in 2 s of a figure of one point")
+            self.assertIsNone(ticking_timer(pid), "the drawing timer should be disarmed")
+            self.assertEqual(s.screenshot("one point").count_other(BLACK, inside), 1, "one point on the canvas")
+            print(f"one point: {quiet} wake-ups in 2 s", flush=True)
+            self.assertTrue(v.app.alive())
+
 
 if __name__ == "__main__":
     vireta_e2e.main()
