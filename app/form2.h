@@ -34,6 +34,10 @@ public:
     void Form_Initialize();
     void Form_Load();
     void Image1_MouseDown(forms::Int16 button, forms::Int16 shift, forms::Single x, forms::Single y);
+    // The user's way out of either mode without the mouse (the window
+    // manager's close, Alt+F4): the splash goes as a click sends it, the
+    // editor as leaving it for the canvas does.
+    void Form_CloseRequest();
 
     // design/form2_editor.cpp
     void SetUpEditor();  // the editor's design-time properties, captions and handlers
@@ -42,6 +46,7 @@ public:
     void Picture1_MouseDown(forms::Int16 button, forms::Int16 shift, forms::Single x, forms::Single y);
     void Picture1_MouseMove(forms::Int16 button, forms::Int16 shift, forms::Single x, forms::Single y);
     void Picture1_LostFocus();
+    void CloseEditor();
     void Picture2_MouseMove(forms::Int16 button, forms::Int16 shift, forms::Single x, forms::Single y);
     void Picture3_Click();
     void MReColor_Click(forms::Int16 index);

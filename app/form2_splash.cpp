@@ -21,6 +21,7 @@ Form2::Form2() : forms::Window(forms::WindowStyle{false, false, false}) {
     Initialize = [this] { Form_Initialize(); };
     Load = [this] { Form_Load(); };
     Image1.MouseDown = [this](Int16 b, Int16 s, Single x, Single y) { Image1_MouseDown(b, s, x, y); };
+    CloseRequest = [this] { Form_CloseRequest(); };
     SetUpEditor();
     SetUpAccess();
 }
@@ -35,4 +36,11 @@ void Form2::Form_Load() {
 void Form2::Image1_MouseDown(Int16, Int16, Single, Single) {
     setVisible(false);
     form1().setVisible(true);
+}
+
+void Form2::Form_CloseRequest() {
+    if (Image1.Visible())
+        Image1_MouseDown(1, 0, 0, 0);
+    else
+        CloseEditor();
 }

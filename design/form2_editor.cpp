@@ -155,6 +155,13 @@ void Form2::Picture1_MouseMove(Int16 button, Int16, Single x, Single y) {
 
 void Form2::Picture1_LostFocus() { PaletteDeactivated = true; }
 
+// What a click on the canvas does to the editor: the palette loses the
+// focus, and the canvas taking it hides the window.
+void Form2::CloseEditor() {
+    Picture1_LostFocus();
+    setVisible(false);
+}
+
 void Form2::Picture2_MouseMove(Int16 button, Int16, Single, Single y) {
     if (button != 1) return;
     const Single height = Picture2.Height();

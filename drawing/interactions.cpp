@@ -60,8 +60,8 @@ void Form1::Picture1_OLEDragDrop(const forms::DropData& data) {
 
 void Form1::Picture2_Click() {
     Form2& splash = form2();
-    splash.setWidth(splash.Image1.Width() * 15);
-    splash.setHeight(splash.Image1.Height() * 15);
+    splash.setWidth(splash.Image1.Width() * forms::TwipsPerPixel);
+    splash.setHeight(splash.Image1.Height() * forms::TwipsPerPixel);
     splash.Picture1.setVisible(false);
     splash.Picture2.setVisible(false);
     splash.Picture3.setVisible(false);
@@ -83,8 +83,8 @@ void Form1::Picture1_MouseUp(Int16 button, Int16, Single x, Single y) {
     // The popup's corner goes to the pointer: the client area starts inside
     // the main window's frame, by what the platform reports of it.
     const Frame f = frame();
-    popup.setLeft((Picture1.Left() + x + f.left) * 15 + Left());
-    popup.setTop((Picture1.Top() + y + f.top) * 15 + Top());
+    popup.setLeft((Picture1.Left() + x + f.left) * forms::TwipsPerPixel + Left());
+    popup.setTop((Picture1.Top() + y + f.top) * forms::TwipsPerPixel + Top());
     popup.setWidth(1);
     popup.setHeight(1);
     PopupMode = 1;

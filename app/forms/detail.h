@@ -16,6 +16,7 @@
 #include "app/forms/mouse.h"
 #include "app/forms/picture.h"
 #include "app/forms/types.h"
+#include "app/forms/units.h"
 
 namespace forms {
 class Window;
@@ -27,9 +28,6 @@ inline QRgb toRgb(Long colour) {
 }
 inline Long fromRgb(QRgb rgb) { return Long(qRed(rgb) | (qGreen(rgb) << 8) | (qBlue(rgb) << 16)); }
 inline QColor toColor(Long colour) { return QColor::fromRgb(toRgb(colour)); }
-
-// Pixels: nearest, halves to even, kept within a range no widget minds.
-int toPixel(double value);
 
 // The default font of every window and control.
 QFont defaultFont();

@@ -142,11 +142,11 @@ void SetData(const Picture& picture, const QString& extraType, const QByteArray&
 namespace Screen {
 Single Width() {
     QScreen* s = QGuiApplication::primaryScreen();
-    return s ? Single(s->geometry().width() * 15) : 0.0f;
+    return s ? Single(s->geometry().width() * TwipsPerPixel) : 0.0f;
 }
 Single Height() {
     QScreen* s = QGuiApplication::primaryScreen();
-    return s ? Single(s->geometry().height() * 15) : 0.0f;
+    return s ? Single(s->geometry().height() * TwipsPerPixel) : 0.0f;
 }
 std::vector<Area> Areas() {
     QScreen* primary = QGuiApplication::primaryScreen();
@@ -155,7 +155,8 @@ std::vector<Area> Areas() {
     std::vector<Area> out;
     for (QScreen* s : screens) {
         const QRect g = s->geometry();
-        out.push_back({Single(g.x() * 15), Single(g.y() * 15), Single(g.width() * 15), Single(g.height() * 15)});
+        out.push_back({Single(g.x() * TwipsPerPixel), Single(g.y() * TwipsPerPixel), Single(g.width() * TwipsPerPixel),
+                       Single(g.height() * TwipsPerPixel)});
     }
     return out;
 }

@@ -569,6 +569,10 @@ void Window::platformStateChanged() {
 }
 
 void Window::platformClose() {
+    if (CloseRequest) {
+        CloseRequest.raise();
+        return;
+    }
     // A window without a control box offers no close; a window manager's
     // close (Alt+F4) on it is not the user's way out of the program.
     if (!style_.titleBar) return;

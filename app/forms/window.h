@@ -17,6 +17,7 @@
 #include "app/forms/picture.h"
 #include "app/forms/surface.h"
 #include "app/forms/types.h"
+#include "app/forms/units.h"
 #include "app/forms/window_geometry.h"
 
 class QTimer;
@@ -28,8 +29,6 @@ class Menu;
 namespace detail {
 class FormWidget;
 }
-
-inline constexpr int TwipsPerPixel = 15;
 
 struct WindowStyle {
     bool titleBar = true;   // false: no caption, no control box, no frame of its own
@@ -92,8 +91,12 @@ public:
     Event<> Load;
     Event<> Resize;
     Event<> UnloadEvent;  // raised by Unload() and by the window manager's close
-    Event<> GotFocus;     // the window became the active one
-    Event<> LostFocus;    // the window stopped being the active one
+    // The window manager's close (its close button, Alt+F4) asked of a
+    // window that has a handler for it; a window without one is unloaded
+    // when it has a control box, and left as it is when it has none.
+    Event<> CloseRequest;
+    Event<> GotFocus;   // the window became the active one
+    Event<> LostFocus;  // the window stopped being the active one
     MouseEvent MouseDown;
     MouseEvent MouseUp;
     MouseEvent MouseMove;

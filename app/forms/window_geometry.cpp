@@ -7,13 +7,7 @@
 namespace forms {
 
 namespace {
-constexpr int PixelTwips = 15;
-
-int pixels(float twips) {
-    double v = double(twips) / PixelTwips;
-    if (!std::isfinite(v)) return 0;
-    return int(std::nearbyint(std::clamp(v, -1.0e7, 1.0e7)));
-}
+int pixels(float twips) { return detail::toPixel(double(twips) / TwipsPerPixel); }
 
 std::map<int, Frame>& frames() {
     static std::map<int, Frame> known;
@@ -86,20 +80,20 @@ Frame WindowGeometry::frame() const {
 }
 
 float WindowGeometry::Left() const {
-    if (state_ == 2 && maxKnown_) return float((maxClient_.x - maxFrame_.left) * PixelTwips);
-    return float(outerNormal().x * PixelTwips);
+    if (state_ == 2 && maxKnown_) return float((maxClient_.x - maxFrame_.left) * TwipsPerPixel);
+    return float(outerNormal().x * TwipsPerPixel);
 }
 float WindowGeometry::Top() const {
-    if (state_ == 2 && maxKnown_) return float((maxClient_.y - maxFrame_.top) * PixelTwips);
-    return float(outerNormal().y * PixelTwips);
+    if (state_ == 2 && maxKnown_) return float((maxClient_.y - maxFrame_.top) * TwipsPerPixel);
+    return float(outerNormal().y * TwipsPerPixel);
 }
 float WindowGeometry::Width() const {
-    if (state_ == 2 && maxKnown_) return float((maxClient_.w + maxFrame_.left + maxFrame_.right) * PixelTwips);
-    return float(outerNormal().w * PixelTwips);
+    if (state_ == 2 && maxKnown_) return float((maxClient_.w + maxFrame_.left + maxFrame_.right) * TwipsPerPixel);
+    return float(outerNormal().w * TwipsPerPixel);
 }
 float WindowGeometry::Height() const {
-    if (state_ == 2 && maxKnown_) return float((maxClient_.h + maxFrame_.top + maxFrame_.bottom) * PixelTwips);
-    return float(outerNormal().h * PixelTwips);
+    if (state_ == 2 && maxKnown_) return float((maxClient_.h + maxFrame_.top + maxFrame_.bottom) * TwipsPerPixel);
+    return float(outerNormal().h * TwipsPerPixel);
 }
 int WindowGeometry::clientWidth() const {
     if (state_ == 1) return 0;

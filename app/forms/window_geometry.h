@@ -9,6 +9,8 @@
 #include <array>
 #include <optional>
 
+#include "app/forms/units.h"
+
 namespace forms {
 
 // The frame around a client area, in pixels.
@@ -51,7 +53,6 @@ public:
     int state() const { return state_; }
     // The frame of the window in its present state; none while unknown.
     Frame frame() const;
-    bool frameKnown() const { return frameKnown_; }
 
     // ---- the platform's side
 

@@ -1,6 +1,8 @@
 // The splash side of Form2: dismissed by any button, shown again from the
 // icon centred on the main window, hidden by the canvas's focus only once
 // the editor's palette has lost the focus.
+#include <QWidget>
+
 #include <gtest/gtest.h>
 
 #include "app/form2.h"
@@ -24,6 +26,19 @@ TEST_F(SplashTest, AnyButtonDismissesTheSplashAndRevealsTheMainWindow) {
         EXPECT_FALSE(form2().Visible());
         EXPECT_TRUE(form1().Visible());
     }
+}
+
+TEST_F(SplashTest, TheWindowManagersCloseDismissesTheSplashAsAClickDoes) {
+    startProgram();
+    processEvents(50);
+    ASSERT_TRUE(form2().Visible());
+    // Alt+F4 or the window manager's close reach the window as Qt's close.
+    form2().widget()->close();
+    EXPECT_FALSE(form2().Visible());
+    EXPECT_TRUE(form1().Visible());
+    EXPECT_TRUE(form2().isLoaded()) << "closed, the splash is not unloaded: it opens again from the icon";
+    click(form1().Picture2, 5, 5);
+    EXPECT_TRUE(form2().Visible());
 }
 
 TEST_F(SplashTest, SplashIsCentredOnTheScreenAtStart) {

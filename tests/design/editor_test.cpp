@@ -1,5 +1,7 @@
 // The colour editor: the palette's grids, picking into the swatch, the blue
 // slider, and giving the swatch's colour to the design.
+#include <QWidget>
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -205,6 +207,18 @@ TEST_F(EditorTest, PaletteLosingTheFocusSetsTheFlag) {
     f.Picture3.SetFocus();
     processEvents(20);
     EXPECT_TRUE(PaletteDeactivated);
+}
+
+TEST_F(EditorTest, TheWindowManagersCloseHidesTheEditorAsLeavingItForTheCanvasDoes) {
+    Form2& f = editor();
+    f.setVisible(true);
+    processEvents(20);
+    const Long drawing = Design.drawcolor;
+    f.widget()->close();
+    EXPECT_FALSE(f.Visible());
+    EXPECT_TRUE(PaletteDeactivated);
+    EXPECT_TRUE(f.isLoaded());
+    EXPECT_EQ(Design.drawcolor, drawing) << "closing assigns nothing";
 }
 
 // --- the blue slider ------------------------------------------------------
