@@ -216,6 +216,9 @@ void Control::SetFocus() {
         if (windowShown) Raise(ErrInvalidCall, QStringLiteral("Invalid procedure call or argument"));
     }
     widget_->setFocus(Qt::OtherFocusReason);
+    // Focused inside a window that does not have the keyboard, the control
+    // would not get what the user types.
+    if (form && form->form() && windowShown) form->form()->takeKeyboard();
 }
 
 void Control::setFontSize(Single points) {

@@ -156,6 +156,7 @@ Window::Window(WindowStyle style)
     widget_ = static_cast<detail::FormWidget*>(image_->target());
     widget_->surface = image_.get();
     widget_->attach(this);
+    detail::WatchUserInput();
     geometry_.designClient(widget_->width(), widget_->height());
     // Reports that belong together (a window manager maximising a window)
     // come within a moment of each other.
@@ -457,7 +458,13 @@ void Window::syncNative() {
     }
     if (!loaded_) return;
     learnFrame();
+    // An answer that came after the wait: the layout is made again on it
+    // before the window reaches the screen.
+    if (geometry_.frameAwaited())
+        if (const std::optional<Frame> f = detail::AnsweredFrameExtents(widget_)) geometry_.frameAnswered(*f);
     applyGeometry();
+    notifyResizeIfChanged();
+    if (!shown_) return;  // hidden again by its own Resize
     if (!style_.inTaskbar) detail::KeepOutOfTaskbar(widget_);
     geometry_.mapped();
     const int state = geometry_.state();
@@ -498,6 +505,12 @@ void Window::SetFocus() {
     widget_->raise();
     widget_->activateWindow();
     if (QWindow* w = widget_->windowHandle()) w->requestActivate();
+}
+
+void Window::takeKeyboard() {
+    if (!shown_ || !geometry_.isMapped() || widget_->isActiveWindow()) return;
+    detail::RequestActivation(widget_);
+    widget_->activateWindow();
 }
 
 void Window::PopupMenu(Menu& menu) {
@@ -546,7 +559,10 @@ void Window::Unload() {
 
 void Window::notifyResizeIfChanged() {
     if (!loaded_ && !loading_) return;
-    if (geometry_.resized()) Resize.raise();
+    if (!geometry_.resized()) return;
+    geometry_.layoutBegins();
+    Resize.raise();
+    geometry_.layoutEnds();
 }
 
 void Window::platformResized() {

@@ -75,6 +75,10 @@ public:
     void Show();
     void Hide() { setVisible(false); }
     void SetFocus();
+    // A control of the window takes the focus: the window, when it is up
+    // and another one has the keyboard, asks for it, so that what the user
+    // types next goes to the control.
+    void takeKeyboard();
     // Shows a menu of this window at the pointer and waits until it closes;
     // the chosen item's Click runs before this returns.
     void PopupMenu(Menu& menu);

@@ -27,24 +27,52 @@ void WindowGeometry::designClient(int w, int h) {
     dirty_ = true;
 }
 
-void WindowGeometry::askLeft(float twips) {
-    outer_.x = pixels(twips);
-    pinned_[0] = true;
+void WindowGeometry::asked(int i) {
+    if (i < 2) {
+        placedOnAssumedFrame_[size_t(i)] = framed_ && !frameKnown_;
+    } else if (framed_ && !frameKnown_ && layoutDepth_ > 0) {
+        auto& before = provisional_[size_t(i)];
+        if (!before) before = Decided{i == 2 ? outer_.w : outer_.h, i == 2 ? client_.w : client_.h, pinned_[size_t(i)]};
+    } else {
+        provisional_[size_t(i)].reset();
+    }
+    pinned_[size_t(i)] = true;
     dirty_ = true;
+}
+
+void WindowGeometry::askLeft(float twips) {
+    asked(0);
+    outer_.x = pixels(twips);
 }
 void WindowGeometry::askTop(float twips) {
+    asked(1);
     outer_.y = pixels(twips);
-    pinned_[1] = true;
-    dirty_ = true;
 }
 void WindowGeometry::askWidth(float twips) {
+    asked(2);
     outer_.w = std::max(1, pixels(twips));
-    pinned_[2] = true;
-    dirty_ = true;
 }
 void WindowGeometry::askHeight(float twips) {
+    asked(3);
     outer_.h = std::max(1, pixels(twips));
-    pinned_[3] = true;
+}
+
+void WindowGeometry::frameLearnt(const PixelRect& outerBefore) {
+    // A size the layout chose to fit a frame it did not know is chosen
+    // again: undone here, the layout runs again on the new client size.
+    for (int i = 2; i < 4; ++i) {
+        auto& before = provisional_[size_t(i)];
+        if (!before) continue;
+        (i == 2 ? outer_.w : outer_.h) = before->outer;
+        (i == 2 ? client_.w : client_.h) = before->client;
+        pinned_[size_t(i)] = before->pinned;
+        before.reset();
+    }
+    // A place worked out from the size the window seemed to have (centred
+    // on the screen) keeps the window's centre where the program put it.
+    const PixelRect now = outerNormal();
+    if (placedOnAssumedFrame_[0] && pinned_[0]) outer_.x -= (now.w - outerBefore.w) / 2;
+    if (placedOnAssumedFrame_[1] && pinned_[1]) outer_.y -= (now.h - outerBefore.h) / 2;
     dirty_ = true;
 }
 
@@ -106,9 +134,12 @@ int WindowGeometry::clientHeight() const {
 
 void WindowGeometry::frameAnswered(const Frame& f) {
     if (!framed_ || frameSeen_) return;
+    const PixelRect before = outerNormal();
+    const bool differs = !frameKnown_ && f != frame_;
     frame_ = f;
     frameKnown_ = true;
     dirty_ = true;
+    if (differs) frameLearnt(before);
 }
 
 void WindowGeometry::mapped() {
@@ -122,6 +153,7 @@ void WindowGeometry::mapped() {
 
 void WindowGeometry::unmapped() {
     mapped_ = false;
+    placedOnAssumedFrame_ = {};
     frameLate_ = false;
     maxLargest_.reset();
     maxLast_.reset();
@@ -174,6 +206,8 @@ void WindowGeometry::reported(const PixelRect& client, std::optional<Frame> fram
         frameSeen_ = true;
         const bool changed = !frameKnown_ || *frame != frame_;
         const PixelRect wantedBefore = normalClient();
+        const PixelRect outerBefore = outerNormal();
+        const Frame previous = frame_;
         frame_ = *frame;
         frameKnown_ = true;
         // What the platform decided stays its own; what the program asked
@@ -182,6 +216,7 @@ void WindowGeometry::reported(const PixelRect& client, std::optional<Frame> fram
         if (!pinned_[1]) client_.y = client.y;
         if (!pinned_[2]) client_.w = client.w;
         if (!pinned_[3]) client_.h = client.h;
+        if (frameLate_ && *frame != previous) frameLearnt(outerBefore);
         if (changed || client != wantedBefore) {
             if (normalClient() != client) dirty_ = true;
             pending_.reset();
@@ -280,6 +315,7 @@ std::optional<PixelRect> WindowGeometry::nextRequest() {
 }
 
 void WindowGeometry::settled() {
+    if (frameSeen_) placedOnAssumedFrame_ = {};
     beforeReports_.reset();
     frameLate_ = false;
     leftMaximised_ = false;

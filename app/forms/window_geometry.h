@@ -62,6 +62,13 @@ public:
     // Whether the frame is still to be asked for before the map: once.
     bool frameWanted() const { return !frameKnown_ && !frameAsked_; }
     void frameAsked() { frameAsked_ = true; }
+    // Asked for and not known yet: an answer may still come before the map.
+    bool frameAwaited() const { return framed_ && frameAsked_ && !frameKnown_; }
+    // The program's Resize handler runs (nested runs too): while the frame
+    // is not known, the sizes it asks for are decided on a frame assumed to
+    // be none, and decided again once the real one is known.
+    void layoutBegins() { ++layoutDepth_; }
+    void layoutEnds() { --layoutDepth_; }
     void mapped();
     void unmapped();
     bool isMapped() const { return mapped_; }
@@ -98,6 +105,11 @@ public:
 
 private:
     PixelRect outerNormal() const;
+    // Coordinate i (x, y, w, h) asked for by the program.
+    void asked(int i);
+    // The real frame is now known, and the window's outer rectangle was
+    // outerBefore on the frame assumed until then.
+    void frameLearnt(const PixelRect& outerBefore);
 
     bool framed_;
     int state_ = 0;          // as the program sees it
@@ -114,6 +126,17 @@ private:
     bool frameKnown_ = false;
     bool frameAsked_ = false;
     bool frameSeen_ = false;  // reported by the platform of a mapped window
+    // Decisions made on an assumed frame: sizes the layout asked for (with
+    // what stood before, restored when the real frame differs), and places
+    // the program gave, which keep the window's centre when its outer size
+    // turns out different.
+    struct Decided {
+        int outer = 0, client = 0;
+        bool pinned = false;
+    };
+    int layoutDepth_ = 0;
+    std::array<std::optional<Decided>, 4> provisional_{};
+    std::array<bool, 2> placedOnAssumedFrame_{};
     // A frame first learnt from the reports of a window already mapped is
     // the platform's word about a window still being framed: a window
     // manager that reparents it in steps reports a frame or two that it

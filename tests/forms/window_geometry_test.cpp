@@ -51,6 +51,14 @@ Step height(int px) {
 Step askState(int s) {
     return [=](WindowGeometry& g) { g.askState(s); };
 }
+// The program's Resize handler, asking what it asks.
+Step layout(std::vector<Step> asks) {
+    return [=](WindowGeometry& g) {
+        g.layoutBegins();
+        for (const Step& s : asks) s(g);
+        g.layoutEnds();
+    };
+}
 // The platform's side.
 Step answer(Frame f) {
     return [=](WindowGeometry& g) { g.frameAnswered(f); };
@@ -146,6 +154,44 @@ TEST(WindowGeometry, FirstShowing) {
          false,
          {design(287, 317), answer(Titled), map(), report({0, 0, 287, 317}, Titled)},
          {{0, 0, 287, 317}, 287, 317, Frame{}, PixelRect{0, 0, 287, 317}}},
+    };
+    for (const Case& c : cases) check(c);
+}
+
+TEST(WindowGeometry, AFrameLearntLateRedoesWhatWasDecidedWithoutIt) {
+    // The first start on a 1024x768 screen with no frame known: the layout
+    // springs the outer height of 213 to the minimum of 220, and the window
+    // is centred on that outer size.
+    const std::vector<Step> firstStart{design(312, 213), layout({height(220)}), top(274), left(356),
+                                       obey(std::nullopt)};
+    auto with = [&](std::vector<Step> more) {
+        std::vector<Step> all = firstStart;
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    };
+    const Case cases[] = {
+        {"the frame reported after the map: the design's client inside it, centred where it was",
+         true,
+         with({map(), report({356, 274, 312, 220}), report({357, 294, 312, 220}, Stepped)}),
+         {{355, 266, 314, 237}, 312, 213, Stepped, PixelRect{356, 286, 312, 213}}},
+        {"a passing frame first, then the real one: the centre stays",
+         true,
+         with({map(), report({356, 274, 312, 220}), report({357, 293, 312, 220}, SteppedPassing), obey(SteppedPassing),
+               report({356, 285, 312, 213}, Stepped)}),
+         {{355, 266, 314, 237}, 312, 213, Stepped, PixelRect{356, 286, 312, 213}}},
+        {"the answer found only at the map",
+         true,
+         with({answer(Titled)}),
+         {{355, 265, 314, 239}, 312, 213, Titled, PixelRect{356, 287, 312, 213}}},
+        {"no frame after all: what the layout decided stands",
+         true,
+         with({answer(Frame{})}),
+         {{356, 274, 312, 220}, 312, 220, Frame{}, PixelRect{356, 274, 312, 220}}},
+        {"a size the settings gave afterwards is the program's own, not the layout's",
+         true,
+         {design(312, 213), layout({height(220)}), left(100), top(80), width(400), height(300), obey(std::nullopt),
+          map(), report({100, 80, 400, 300}), report({101, 100, 400, 300}, Stepped)},
+         {{100, 80, 400, 300}, 398, 276, Stepped, PixelRect{101, 100, 398, 276}}},
     };
     for (const Case& c : cases) check(c);
 }
