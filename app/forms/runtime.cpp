@@ -17,6 +17,7 @@
 
 #include "app/forms/detail.h"
 #include "app/forms/event.h"
+#include "app/forms/window.h"
 
 static void initResources() { Q_INIT_RESOURCE(resources); }
 
@@ -108,7 +109,7 @@ void MsgBox(const QString& text, MsgIcon icon, const QString& title) {
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     shown.replace(QChar(u'\r'), QChar(u'\n'));
     QMessageBox box(icon == MsgIcon::Information ? QMessageBox::Information : QMessageBox::Warning, title, shown,
-                    QMessageBox::Ok);
+                    QMessageBox::Ok, Window::openingModalBox());
     box.setFont(detail::defaultFont());
     box.exec();
 }

@@ -1,5 +1,6 @@
 #include "app/forms/window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
@@ -147,6 +148,13 @@ FocusHandOver& handOver() {
     static auto* h = new FocusHandOver;
     return *h;
 }
+
+// The window the program last brought up or to the front, while it is up:
+// a message box opened now belongs above it.
+Window*& onTop() {
+    static Window* window = nullptr;
+    return window;
+}
 }  // namespace
 
 void testing::setWindowManagerFrame(std::optional<Frame> frame) { windowManagerFrame() = frame; }
@@ -183,6 +191,7 @@ void Window::askOwnGeometryAgain() {
 }
 
 Window::~Window() {
+    if (onTop() == this) onTop() = nullptr;
     std::erase(pendingNative(), this);
     std::erase(handOver().leaving, this);
     if (handOver().taker == this) handOver().taker = nullptr;
@@ -402,6 +411,7 @@ void Window::Show() {
         // click on the main window): to the front, or it may stay behind
         // the window that was clicked, out of sight.
         widget_->raise();
+        onTop() = this;
         return;
     }
     auto& pending = pendingNative();
@@ -451,6 +461,7 @@ void Window::focusArrived(const Window* window) {
 void Window::syncNative() {
     if (shown_ == geometry_.isMapped()) return;
     if (!shown_) {
+        if (onTop() == this) onTop() = nullptr;
         geometry_.unmapped();
         widget_->hide();
         detail::ReleaseHiddenWindow(widget_);
@@ -467,6 +478,7 @@ void Window::syncNative() {
     if (!shown_) return;  // hidden again by its own Resize
     if (!style_.inTaskbar) detail::KeepOutOfTaskbar(widget_);
     geometry_.mapped();
+    onTop() = this;
     const int state = geometry_.state();
     if (state == 2)
         widget_->showMaximized();
@@ -498,10 +510,20 @@ void Window::watchFrame() {
     for (int ms : {100, 300, 1000}) QTimer::singleShot(ms, widget_, [this] { platformResized(); });
 }
 
+QWidget* Window::openingModalBox() {
+    // The windows the program showed first reach the screen first: mapped
+    // after the box, one would come up over it (a window manager raises a
+    // window that is mapped and asks for the focus), and the box, modal,
+    // would leave the program looking frozen.
+    mapPending();
+    return onTop() ? onTop()->widget_ : QApplication::activeWindow();
+}
+
 void Window::SetFocus() {
     ensureLoaded();
     if (!shown_) Raise(ErrInvalidCall, QStringLiteral("Invalid procedure call or argument"));
     if (!geometry_.isMapped()) mapPending();
+    onTop() = this;
     widget_->raise();
     widget_->activateWindow();
     if (QWindow* w = widget_->windowHandle()) w->requestActivate();
@@ -551,6 +573,7 @@ void Window::Unload() {
     shown_ = false;
     std::erase(pendingNative(), this);
     if (geometry_.isMapped()) geometry_.unmapped();
+    if (onTop() == this) onTop() = nullptr;
     widget_->hide();
     loaded_ = false;
     geometry_.forgetResize();

@@ -119,6 +119,11 @@ public:
     // The window that was shown to take the focus has it (nullptr: it is
     // taking too long): the windows hidden meanwhile go now.
     static void focusArrived(const Window* window);
+    // A modal message box is about to open: the windows waiting to be mapped
+    // are mapped first, and the box belongs to the window returned (the one
+    // the program brought up last; none when no window is up), so that the
+    // window manager keeps it above that window.
+    static QWidget* openingModalBox();
 
 private:
     void learnFrame();

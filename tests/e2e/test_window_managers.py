@@ -211,6 +211,27 @@ class WindowManagers(vireta_e2e.TestCase):
                        message=lambda: f"restored to {first_outer}, at {s.outer_geometry(v.main)}")
             self.assertTrue(v.app.alive())
 
+    def test_a_message_box_at_start_is_on_top_and_has_the_focus(self):
+        # A settings file that fails to read: its message box opens while
+        # the splash is coming up, and is modal.
+        with self.session() as s:
+            app = s.start_program(self.binary(), files={"settings.ini": b"not a settings file\r\n"})
+            box = s.wait_window(name="Vireta 1.20", pid=app.pid)
+            wait_until(lambda: s.active_window() == box, 10, message="the message box to have the focus")
+            time.sleep(1.0)  # whatever else comes up, comes up now
+            self.assertEqual(s.active_window(), box, "the message box keeps the focus")
+            g = s.geometry(box)
+            own = self.window_image(s, box, "box")
+            screen = s.screenshot("screen")
+            step = 3
+            points = [(x, y) for y in range(0, g.height, step) for x in range(0, g.width, step)]
+            seen = sum(own.pixel(x, y) == screen.pixel(g.x + x, g.y + y) for x, y in points
+                       if 0 <= g.x + x < s.width and 0 <= g.y + y < s.height)
+            self.assertGreater(seen / len(points), 0.95, "the message box is on top, not under the splash")
+            s.key("Return")
+            app.wait_window()
+            self.assertTrue(app.alive())
+
     def test_close_requests_and_typing_beside_the_splash(self):
         with self.session() as s:
             # The window manager's close (Alt+F4) on the splash passes it as
