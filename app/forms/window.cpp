@@ -482,9 +482,10 @@ void Window::syncNative() {
     const int state = geometry_.state();
     if (state == 2)
         widget_->showMaximized();
-    else if (state == 1)
+    else if (state == 1) {
         widget_->showMinimized();
-    else
+        detail::RequestIconic(widget_);
+    } else
         widget_->show();
     // Qt asks each widget shown for a repaint of its own, to come after the
     // window's first expose has painted it all: the window's pixels would

@@ -239,6 +239,15 @@ void RequestActivation(QWidget* window) {
     xcb->tellWindowManager(c, id, xcb->atom(c, "_NET_ACTIVE_WINDOW"), {1, when, 0, 0, 0});
 }
 
+void RequestIconic(QWidget* window) {
+    xcb_connection_t* c = connection();
+    const Xcb* xcb = c ? Xcb::loaded() : nullptr;
+    if (!xcb || !window->windowHandle()) return;
+    constexpr uint32_t IconicState = 3;
+    xcb->tellWindowManager(c, xcb_window_t(window->winId()), xcb->atom(c, "WM_CHANGE_STATE"),
+                           {IconicState, 0, 0, 0, 0});
+}
+
 void WatchUserInput() {
     static QPointer<QCoreApplication> watched;
     if (!qApp || watched == qApp) return;

@@ -39,6 +39,13 @@ std::optional<Frame> AnsweredFrameExtents(QWidget* window);
 // (see WatchUserInput). Nothing happens on other platforms.
 void RequestActivation(QWidget* window);
 
+// Asks the window manager to minimise a top-level window just mapped
+// (WM_CHANGE_STATE to IconicState): a window mapped with Qt's minimised
+// state carries no iconic hint on X11, and a window manager that reads the
+// hint alone (openbox, IceWM) shows it normal. Nothing happens on other
+// platforms.
+void RequestIconic(QWidget* window);
+
 // From the first call on, notes the server time of every input event the
 // program receives: the time a focus request names as its cause.
 void WatchUserInput();

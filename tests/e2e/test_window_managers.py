@@ -232,6 +232,24 @@ class WindowManagers(vireta_e2e.TestCase):
             app.wait_window()
             self.assertTrue(app.alive())
 
+    def test_a_window_minimised_in_the_settings_comes_up_minimised(self):
+        ini = (b"[vireta settings file]\r\nleft=1500\r\ntop=1200\r\nwidth=6000\r\nheight=4500\r\n"
+               b"design=\r\nwindowstate=1\r\n")
+        with self.session() as s:
+            app = s.start_program(self.binary(), files={"settings.ini": ini})
+            splash = self.splash_shown(s, app)
+            s.click(20, 20, window=splash)
+            s.wait_window_gone(splash)
+            main = wait_until(lambda: (s.find_windows(name="Vireta 1.20", pid=app.pid, visible=False) or [None])[0],
+                              10, message="the main window")
+            time.sleep(1.0)
+            self.assertFalse(s.is_viewable(main), "the main window is minimised, not shown")
+            self.assertIn("_NET_WM_STATE_HIDDEN", s.window_state(main))
+            s.close_window(main)
+            app.wait_exit(15)
+            self.assertEqual(settings_geometry(app.read("settings.ini").decode("latin-1")),
+                             ((1500, 1200, 6000, 4500), "1"), "saved minimised, with its place")
+
     def test_close_requests_and_typing_beside_the_splash(self):
         with self.session() as s:
             # The window manager's close (Alt+F4) on the splash passes it as
