@@ -182,10 +182,11 @@ void WindowGeometry::reported(const PixelRect& client, std::optional<Frame> fram
         maxLast_ = Report{client, frame};
         return;
     }
-    // Just out of the maximised state, the maximised window's frame is the
-    // platform's late word about the state the window left.
-    if (frame && leftMaximised_ && maxKnown_ && *frame == maxFrame_ && frameKnown_ && frame_ != maxFrame_)
-        frame.reset();
+    // Just out of the maximised state, a frame other than the normal one is
+    // the platform's late word about the state the window left: the
+    // maximised frame as reported, or the one the window manager still has
+    // on the window while the toolkit already reports the normal rectangle.
+    if (frame && leftMaximised_ && maxKnown_ && frameKnown_ && *frame != frame_) frame.reset();
     if (restoring_) {
         if (client.w == leaving_.w && client.h == leaving_.h) return;
         restoring_ = false;

@@ -244,6 +244,14 @@ TEST(WindowGeometry, MaximisedAndRestored) {
         return all;
     };
     const Case cases[] = {
+        {"restored at the program's word while the window manager still frames it maximised (its frame not yet "
+         "reported): the normal rectangle stands",
+         true,
+         {design(312, 213), answer(Stepped), left(100), top(80), width(400), height(300), obey(std::nullopt), map(),
+          report({101, 100, 398, 276}, Stepped), state(2), report({101, 100, 1024, 749}, Stepped),
+          report({0, 19, 1024, 749}, Stepped), askState(0), state(0), report({101, 100, 398, 276}, SteppedMaximised),
+          report({101, 100, 398, 276}, SteppedMaximised)},
+         {{100, 80, 400, 300}, 398, 276, Stepped, std::nullopt}},
         {"maximised: the geometry and the frame are those of the maximised window",
          true,
          with({map(), state(2), report({0, 22, 1024, 746}, MaximisedTitled)}),
