@@ -212,11 +212,13 @@ void WindowGeometry::reported(const PixelRect& client, std::optional<Frame> fram
         frame_ = *frame;
         frameKnown_ = true;
         // What the platform decided stays its own; what the program asked
-        // in outer terms is asked again with the real frame.
+        // in outer terms is asked again with the real frame. A size asked
+        // for and not yet answered is not the platform's decision.
+        const bool sizeAsked = pending_ && (pending_->w != client.w || pending_->h != client.h);
         if (!pinned_[0]) client_.x = client.x;
         if (!pinned_[1]) client_.y = client.y;
-        if (!pinned_[2]) client_.w = client.w;
-        if (!pinned_[3]) client_.h = client.h;
+        if (!pinned_[2] && !sizeAsked) client_.w = client.w;
+        if (!pinned_[3] && !sizeAsked) client_.h = client.h;
         if (frameLate_ && *frame != previous) frameLearnt(outerBefore);
         if (changed || client != wantedBefore) {
             if (normalClient() != client) dirty_ = true;
