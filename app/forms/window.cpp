@@ -172,22 +172,10 @@ Window::Window(WindowStyle style)
     settle_->setSingleShot(true);
     settle_->setInterval(400);
     QObject::connect(settle_, &QTimer::timeout, widget_, [this] {
-        geometry_.settled();
-        askOwnGeometryAgain();
+        const QRect g = widget_->geometry();
+        if (const std::optional<PixelRect> r = geometry_.settled({g.x(), g.y(), g.width(), g.height()}))
+            widget_->setGeometry(QRect(r->x, r->y, r->w, r->h));
     });
-}
-
-void Window::askOwnGeometryAgain() {
-    // A window manager under load may apply a frameless window's requests
-    // out of order or drop one (the popup, thirty requests a millisecond):
-    // when the reports have settled elsewhere than the program's last
-    // request, it is asked once more.
-    if (style_.titleBar || askedAgain_ || !geometry_.isMapped() || !geometry_.placed()) return;
-    const PixelRect r = geometry_.normalClient();
-    const QRect wanted(r.x, r.y, r.w, r.h);
-    if (widget_->geometry() == wanted) return;
-    askedAgain_ = true;
-    widget_->setGeometry(wanted);
 }
 
 Window::~Window() {
@@ -252,7 +240,6 @@ void Window::applyGeometry() {
         const std::optional<PixelRect> r = geometry_.nextRequest();
         if (!r) break;
         const QRect wanted(r->x, r->y, r->w, r->h);
-        askedAgain_ = false;
         if (!geometry_.placed()) {
             // Never placed by anyone: the platform places it.
             if (widget_->size() != wanted.size()) widget_->resize(wanted.size());
@@ -299,7 +286,7 @@ Single Window::Height() {
 void Window::setWidth(Single twips) {
     ensureLoaded();
     learnFrame();
-    if (geometry_.state() != 0 && shown_ && style_.titleBar)
+    if (geometry_.state() != WinState::Normal && shown_ && style_.titleBar)
         Raise(ErrMinimizedOrMaximized, QStringLiteral("A form can't be moved or sized while minimized or maximized"));
     geometry_.askWidth(twips);
     applyGeometry();
@@ -308,7 +295,7 @@ void Window::setWidth(Single twips) {
 void Window::setHeight(Single twips) {
     ensureLoaded();
     learnFrame();
-    if (geometry_.state() != 0 && shown_ && style_.titleBar)
+    if (geometry_.state() != WinState::Normal && shown_ && style_.titleBar)
         Raise(ErrMinimizedOrMaximized, QStringLiteral("A form can't be moved or sized while minimized or maximized"));
     geometry_.askHeight(twips);
     applyGeometry();
@@ -363,13 +350,17 @@ void Window::setVisible(bool visible) {
 
 Int16 Window::WindowState() {
     ensureLoaded();
-    return geometry_.state();
+    return Int16(int(geometry_.state()));
 }
 void Window::setWindowState(int state) {
     ensureLoaded();
+    iconicAsks_ = 0;
     if (state < 0 || state > 2) Raise(ErrInvalidProperty, QStringLiteral("Invalid property value"));
-    geometry_.askState(state);
-    Qt::WindowStates s = state == 1 ? Qt::WindowMinimized : state == 2 ? Qt::WindowMaximized : Qt::WindowNoState;
+    const auto wanted = WinState(state);
+    geometry_.askState(wanted);
+    Qt::WindowStates s = wanted == WinState::Minimised   ? Qt::WindowMinimized
+                         : wanted == WinState::Maximised ? Qt::WindowMaximized
+                                                         : Qt::WindowNoState;
     if (widget_->windowState() != s) widget_->setWindowState(s);
     applyGeometry();
     notifyResizeIfChanged();
@@ -433,7 +424,7 @@ void Window::mapPending() {
         }
         const bool mapping = w->shown_ && !w->geometry_.isMapped();
         w->syncNative();
-        if (mapping && w->geometry_.isMapped() && w->geometry_.state() != 1) taker = w;
+        if (mapping && w->geometry_.isMapped() && w->geometry_.state() != WinState::Minimised) taker = w;
     }
     if (!handOver().leaving.empty() && taker) {
         handOver().taker = taker;
@@ -461,6 +452,7 @@ void Window::focusArrived(const Window* window) {
 void Window::syncNative() {
     if (shown_ == geometry_.isMapped()) return;
     if (!shown_) {
+        iconicAsks_ = 0;
         if (onTop() == this) onTop() = nullptr;
         geometry_.unmapped();
         widget_->hide();
@@ -479,12 +471,15 @@ void Window::syncNative() {
     if (!style_.inTaskbar) detail::KeepOutOfTaskbar(widget_);
     geometry_.mapped();
     onTop() = this;
-    const int state = geometry_.state();
-    if (state == 2)
+    const WinState state = geometry_.state();
+    if (state == WinState::Maximised)
         widget_->showMaximized();
-    else if (state == 1) {
+    else if (state == WinState::Minimised) {
         widget_->showMinimized();
         detail::RequestIconic(widget_);
+        // A window manager that is slow to take the window in ignores the
+        // request: it is sent again while the window is being framed.
+        iconicAsks_ = 3;
     } else
         widget_->show();
     // Qt asks each widget shown for a repaint of its own, to come after the
@@ -497,7 +492,7 @@ void Window::syncNative() {
     widget_->update();
     // Shown by the program, a window takes the focus, as a window that the
     // user opens does.
-    if (state != 1) {
+    if (state != WinState::Minimised) {
         detail::RequestActivation(widget_);
         widget_->activateWindow();
     }
@@ -508,7 +503,14 @@ void Window::syncNative() {
 void Window::watchFrame() {
     if (QWindow* handle = widget_->windowHandle()) handle->installEventFilter(widget_);
     // A window manager may frame a window without moving or resizing it.
-    for (int ms : {100, 300, 1000}) QTimer::singleShot(ms, widget_, [this] { platformResized(); });
+    for (int ms : {100, 300, 1000})
+        QTimer::singleShot(ms, widget_, [this] {
+            if (iconicAsks_ > 0 && geometry_.isMapped()) {
+                --iconicAsks_;
+                detail::RequestIconic(widget_);
+            }
+            platformResized();
+        });
 }
 
 QWidget* Window::openingModalBox() {
@@ -603,7 +605,9 @@ void Window::platformResized() {
 
 void Window::platformStateChanged() {
     const Qt::WindowStates s = widget_->windowState();
-    geometry_.stateReported(s & Qt::WindowMinimized ? 1 : s & Qt::WindowMaximized ? 2 : 0);
+    geometry_.stateReported(s & Qt::WindowMinimized   ? WinState::Minimised
+                            : s & Qt::WindowMaximized ? WinState::Maximised
+                                                      : WinState::Normal);
     applyGeometry();
     notifyResizeIfChanged();
 }

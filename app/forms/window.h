@@ -142,9 +142,8 @@ private:
     bool shown_ = false;  // Visible, as the program set it
     bool applying_ = false;
     QTimer* settle_;  // restarted by every report of the platform
-    void askOwnGeometryAgain();
-    bool askedAgain_ = false;  // since the program's last request
     Picture icon_;
+    int iconicAsks_ = 0;  // how often more a window shown minimised is asked to be so
 };
 
 namespace testing {

@@ -76,14 +76,14 @@ void WindowGeometry::frameLearnt(const PixelRect& outerBefore) {
     dirty_ = true;
 }
 
-void WindowGeometry::askState(int state) {
+void WindowGeometry::askState(WinState state) {
     if (state == state_) return;
     beforeReports_.reset();
-    if (state == 0 && state_ == 2 && mapped_ && maxKnown_) {
+    if (state == WinState::Normal && state_ == WinState::Maximised && mapped_ && maxKnown_) {
         restoring_ = true;
         leaving_ = maxClient_;
     }
-    if (state != 0) restoring_ = false;
+    if (state != WinState::Normal) restoring_ = false;
     state_ = state;
 }
 
@@ -104,32 +104,34 @@ PixelRect WindowGeometry::normalClient() const {
 
 Frame WindowGeometry::frame() const {
     if (!framed_) return {};
-    return state_ == 2 && maxKnown_ ? maxFrame_ : frame_;
+    return state_ == WinState::Maximised && maxKnown_ ? maxFrame_ : frame_;
 }
 
 float WindowGeometry::Left() const {
-    if (state_ == 2 && maxKnown_) return float((maxClient_.x - maxFrame_.left) * TwipsPerPixel);
+    if (state_ == WinState::Maximised && maxKnown_) return float((maxClient_.x - maxFrame_.left) * TwipsPerPixel);
     return float(outerNormal().x * TwipsPerPixel);
 }
 float WindowGeometry::Top() const {
-    if (state_ == 2 && maxKnown_) return float((maxClient_.y - maxFrame_.top) * TwipsPerPixel);
+    if (state_ == WinState::Maximised && maxKnown_) return float((maxClient_.y - maxFrame_.top) * TwipsPerPixel);
     return float(outerNormal().y * TwipsPerPixel);
 }
 float WindowGeometry::Width() const {
-    if (state_ == 2 && maxKnown_) return float((maxClient_.w + maxFrame_.left + maxFrame_.right) * TwipsPerPixel);
+    if (state_ == WinState::Maximised && maxKnown_)
+        return float((maxClient_.w + maxFrame_.left + maxFrame_.right) * TwipsPerPixel);
     return float(outerNormal().w * TwipsPerPixel);
 }
 float WindowGeometry::Height() const {
-    if (state_ == 2 && maxKnown_) return float((maxClient_.h + maxFrame_.top + maxFrame_.bottom) * TwipsPerPixel);
+    if (state_ == WinState::Maximised && maxKnown_)
+        return float((maxClient_.h + maxFrame_.top + maxFrame_.bottom) * TwipsPerPixel);
     return float(outerNormal().h * TwipsPerPixel);
 }
 int WindowGeometry::clientWidth() const {
-    if (state_ == 1) return 0;
-    return state_ == 2 && maxKnown_ ? maxClient_.w : normalClient().w;
+    if (state_ == WinState::Minimised) return 0;
+    return state_ == WinState::Maximised && maxKnown_ ? maxClient_.w : normalClient().w;
 }
 int WindowGeometry::clientHeight() const {
-    if (state_ == 1) return 0;
-    return state_ == 2 && maxKnown_ ? maxClient_.h : normalClient().h;
+    if (state_ == WinState::Minimised) return 0;
+    return state_ == WinState::Maximised && maxKnown_ ? maxClient_.h : normalClient().h;
 }
 
 void WindowGeometry::frameAnswered(const Frame& f) {
@@ -172,8 +174,8 @@ void WindowGeometry::reported(const PixelRect& client, std::optional<Frame> fram
         if (!pinned_[1]) client_.y = client.y;
         return;
     }
-    if (platformState_ == 1) return;
-    if (platformState_ == 2) {
+    if (platformState_ == WinState::Minimised) return;
+    if (platformState_ == WinState::Maximised) {
         maxClient_ = client;
         if (frame) maxFrame_ = *frame;
         maxKnown_ = true;
@@ -264,7 +266,7 @@ void WindowGeometry::reported(const PixelRect& client, std::optional<Frame> fram
         client_.h = client.h;
 }
 
-void WindowGeometry::stateReported(int state) {
+void WindowGeometry::stateReported(WinState state) {
     if (state == platformState_) return;
     frameLate_ = false;
     // Reports of a smaller rectangle last in the maximised state were about
@@ -272,7 +274,7 @@ void WindowGeometry::stateReported(int state) {
     // is the largest one, and the last report is taken again in the normal
     // state.
     std::optional<Report> restored;
-    if (platformState_ == 2 && state == 0 && maxLargest_ && maxLast_ &&
+    if (platformState_ == WinState::Maximised && state == WinState::Normal && maxLargest_ && maxLast_ &&
         (maxLast_->client.w != maxLargest_->client.w || maxLast_->client.h != maxLargest_->client.h)) {
         maxClient_ = maxLargest_->client;
         maxFrame_ = *maxLargest_->frame;
@@ -280,14 +282,14 @@ void WindowGeometry::stateReported(int state) {
     }
     maxLargest_.reset();
     maxLast_.reset();
-    if (state == 2 && beforeReports_) {
+    if (state == WinState::Maximised && beforeReports_) {
         outer_ = beforeReports_->outer;
         client_ = beforeReports_->client;
         frame_ = beforeReports_->frame;
         pinned_ = beforeReports_->pinned;
     }
     beforeReports_.reset();
-    if (state == 0 && platformState_ == 2 && maxKnown_ && mapped_) {
+    if (state == WinState::Normal && platformState_ == WinState::Maximised && maxKnown_ && mapped_) {
         restoring_ = true;
         leaving_ = maxClient_;
     }
@@ -295,11 +297,11 @@ void WindowGeometry::stateReported(int state) {
     // A window first shown maximised has no other normal rectangle with
     // the window manager than the one it was mapped with, before its frame
     // was known, or none.
-    if (state == 0 && platformState_ == 2 && mapped_) {
+    if (state == WinState::Normal && platformState_ == WinState::Maximised && mapped_) {
         dirty_ = true;
         leftMaximised_ = true;
     }
-    if (state != 0) restoring_ = false;
+    if (state != WinState::Normal) restoring_ = false;
     platformState_ = state;
     state_ = state;
     if (restored) reported(restored->client, restored->frame);
@@ -309,19 +311,29 @@ std::optional<PixelRect> WindowGeometry::nextRequest() {
     if (!dirty_) return std::nullopt;
     // A maximised or minimised window keeps the platform's rectangle; the
     // program's one is asked for once it is back in the normal state.
-    if (mapped_ && platformState_ != 0) return std::nullopt;
+    if (mapped_ && platformState_ != WinState::Normal) return std::nullopt;
     dirty_ = false;
+    askedAgain_ = false;
     const PixelRect want = normalClient();
     pending_ = want;
     staleReports_ = 0;
     return want;
 }
 
-void WindowGeometry::settled() {
+std::optional<PixelRect> WindowGeometry::settled(const PixelRect& platformHas) {
     if (frameSeen_) placedOnAssumedFrame_ = {};
     beforeReports_.reset();
     frameLate_ = false;
     leftMaximised_ = false;
+    // A window manager under load may apply a frameless window's requests
+    // out of order or drop one (the popup, thirty requests a millisecond):
+    // when the reports have settled elsewhere than the program's last
+    // request, it is asked once more.
+    if (framed_ || askedAgain_ || !mapped_ || !placed()) return std::nullopt;
+    const PixelRect wanted = normalClient();
+    if (platformHas == wanted) return std::nullopt;
+    askedAgain_ = true;
+    return wanted;
 }
 
 bool WindowGeometry::resized() {

@@ -19,6 +19,10 @@ struct Frame {
     bool operator==(const Frame&) const = default;
 };
 
+// The state a window is shown in; its numbers are the program's own
+// (WindowState 0, 1, 2).
+enum class WinState { Normal = 0, Minimised = 1, Maximised = 2 };
+
 struct PixelRect {
     int x = 0, y = 0, w = 0, h = 0;
     bool operator==(const PixelRect&) const = default;
@@ -40,8 +44,7 @@ public:
     void askTop(float twips);
     void askWidth(float twips);
     void askHeight(float twips);
-    // 0 normal, 1 minimised, 2 maximised.
-    void askState(int state);
+    void askState(WinState state);
 
     float Left() const;
     float Top() const;
@@ -50,7 +53,7 @@ public:
     // Client size in pixels; zero while minimised.
     int clientWidth() const;
     int clientHeight() const;
-    int state() const { return state_; }
+    WinState state() const { return state_; }
     // The frame of the window in its present state; none while unknown.
     Frame frame() const;
 
@@ -76,11 +79,13 @@ public:
     // when the platform knows one (a window manager frames a window some
     // time after it is mapped).
     void reported(const PixelRect& client, std::optional<Frame> frame);
-    void stateReported(int state);
+    void stateReported(WinState state);
     // No report came for a while: the moves and resizes reported last were
     // the window's own, not the first steps of a new state. Whatever the
-    // program asked in reply to them stands or falls with them.
-    void settled();
+    // program asked in reply to them stands or falls with them. The platform
+    // has the client at platformHas; the answer is what to ask once more.
+    std::optional<PixelRect> settled(const PixelRect& platformHas);
+    void settled() { settled(normalClient()); }
 
     // ---- what to ask the platform next
 
@@ -112,8 +117,8 @@ private:
     void frameLearnt(const PixelRect& outerBefore);
 
     bool framed_;
-    int state_ = 0;          // as the program sees it
-    int platformState_ = 0;  // as the platform last said
+    WinState state_ = WinState::Normal;          // as the program sees it
+    WinState platformState_ = WinState::Normal;  // as the platform last said
     bool mapped_ = false;
     // Each coordinate is held where it was last decided: by the program in
     // outer terms (pinned) or by the design or the platform in client
@@ -177,7 +182,9 @@ private:
     std::optional<Normal> beforeReports_;
     int staleReports_ = 0;
     bool dirty_ = false;
-    int notedW_ = -1, notedH_ = -1, notedState_ = 0;
+    bool askedAgain_ = false;  // since the program's last request
+    int notedW_ = -1, notedH_ = -1;
+    WinState notedState_ = WinState::Normal;
 };
 
 }  // namespace forms

@@ -243,7 +243,10 @@ class WindowManagers(vireta_e2e.TestCase):
             main = wait_until(lambda: (s.find_windows(name="Vireta 1.20", pid=app.pid, visible=False) or [None])[0],
                               10, message="the main window")
             time.sleep(1.0)
-            self.assertFalse(s.is_viewable(main), "the main window is minimised, not shown")
+            # Iconic by the window manager's word (a compositing one keeps a
+            # minimised window mapped).
+            wm_state = s.run(["xprop", "-id", str(main), "WM_STATE"], check=False).decode()
+            self.assertIn("window state: Iconic", wm_state, "the main window is minimised, not shown")
             self.assertIn("_NET_WM_STATE_HIDDEN", s.window_state(main))
             s.close_window(main)
             app.wait_exit(15)

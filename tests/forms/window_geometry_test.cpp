@@ -48,8 +48,9 @@ Step width(int px) {
 Step height(int px) {
     return [=](WindowGeometry& g) { g.askHeight(float(px * 15)); };
 }
+// States by their numbers: 0 normal, 1 minimised, 2 maximised.
 Step askState(int s) {
-    return [=](WindowGeometry& g) { g.askState(s); };
+    return [=](WindowGeometry& g) { g.askState(forms::WinState(s)); };
 }
 // The program's Resize handler, asking what it asks.
 Step layout(std::vector<Step> asks) {
@@ -73,7 +74,7 @@ Step report(PixelRect client, std::optional<Frame> f = std::nullopt) {
     return [=](WindowGeometry& g) { g.reported(client, f); };
 }
 Step state(int s) {
-    return [=](WindowGeometry& g) { g.stateReported(s); };
+    return [=](WindowGeometry& g) { g.stateReported(forms::WinState(s)); };
 }
 Step settled() {
     return [](WindowGeometry& g) { g.settled(); };
@@ -238,6 +239,35 @@ TEST(WindowGeometry, LateAndStrayReports) {
     for (const Case& c : cases) check(c);
 }
 
+TEST(WindowGeometry, AFramelessWindowLeftElsewhereIsAskedOnceMorePerRequest) {
+    // The popup unfolding: a window manager under load dropped the last
+    // request of a burst.
+    WindowGeometry g(false);
+    g.designClient(1, 1);
+    g.askLeft(750);
+    g.askTop(900);
+    g.nextRequest();
+    g.mapped();
+    g.askWidth(30);
+    g.nextRequest();
+    g.askWidth(45);
+    g.nextRequest();
+    g.reported({50, 60, 2, 1}, std::nullopt);
+    EXPECT_EQ(g.settled({50, 60, 2, 1}), (PixelRect{50, 60, 3, 1}));
+    EXPECT_EQ(g.settled({50, 60, 2, 1}), std::nullopt) << "asked once, not again and again";
+    g.askWidth(60);
+    g.nextRequest();
+    EXPECT_EQ(g.settled({50, 60, 3, 1}), (PixelRect{50, 60, 4, 1})) << "once more after the next request";
+    EXPECT_EQ(g.settled({50, 60, 4, 1}), std::nullopt);
+
+    WindowGeometry framed(true);
+    framed.designClient(312, 213);
+    framed.askLeft(1500);
+    framed.nextRequest();
+    framed.mapped();
+    EXPECT_EQ(framed.settled({0, 0, 312, 213}), std::nullopt) << "a framed window is where its manager puts it";
+}
+
 TEST(WindowGeometry, MaximisedAndRestored) {
     // The settings place the hidden window, then maximise it; it is shown
     // maximised before it was ever shown in the normal state.
@@ -349,9 +379,9 @@ TEST(WindowGeometry, ResizeIsRaisedOncePerChange) {
     EXPECT_FALSE(g.resized()) << "a frame learnt before the map leaves the client as designed";
     g.askHeight(3300);  // 220 pixels outer
     EXPECT_TRUE(g.resized());
-    g.askState(1);
+    g.askState(forms::WinState::Minimised);
     EXPECT_TRUE(g.resized()) << "minimised";
-    g.askState(0);
+    g.askState(forms::WinState::Normal);
     EXPECT_TRUE(g.resized());
     g.forgetResize();
     EXPECT_TRUE(g.resized()) << "loaded afresh";

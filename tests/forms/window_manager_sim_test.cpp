@@ -182,7 +182,7 @@ public:
         if (b_.sizeBeforeState) report(g, max, frame());
         state_ = 2;
         log_ << "state 2\n";
-        g.stateReported(2);
+        g.stateReported(forms::WinState::Maximised);
         client_ = max;
         const Frame told = b_.frameLags ? b_.frame : frame();
         report(g, max, told);
@@ -195,10 +195,10 @@ public:
     // after whatever the toolkit reports at once.
     PixelRect close(WindowGeometry& g) {
         log_ << "closed\n";
-        const int was = g.state();
-        g.askState(0);
-        if (was == 2) {
-            g.stateReported(0);
+        const forms::WinState was = g.state();
+        g.askState(forms::WinState::Normal);
+        if (was == forms::WinState::Maximised) {
+            g.stateReported(forms::WinState::Normal);
             log_ << "state 0\n";
             const Frame late = b_.frameLags ? b_.maximisedFrame : b_.frame;
             // The toolkit reports the normal rectangle it remembers at once.
@@ -291,7 +291,7 @@ TEST(SimulatedWindowManagers, AMaximisedWindowIsSavedWithItsNormalRectangle) {
             d.start(g, place);
             d.maximise(g);
             const std::string where = std::string(b.name) + ", seed " + std::to_string(seed) + ":\n";
-            EXPECT_EQ(g.state(), 2) << where << d.steps();
+            EXPECT_EQ(g.state(), forms::WinState::Maximised) << where << d.steps();
             EXPECT_EQ(d.close(g), place) << where << d.steps();
             if (HasFailure()) return;
         }
