@@ -110,7 +110,9 @@ public:
     detail::FormWidget& formWidget() const { return *widget_; }
 
     // Called by the window's Qt widget.
-    void platformResized();
+    // looked: the program looked at the window itself (after an expose, a
+    // while after the map) rather than being told of a move or resize.
+    void platformResized(bool looked = false);
     void platformStateChanged();
     void platformClose();
     // Maps the platform windows that were shown since the event loop last
