@@ -70,7 +70,7 @@ bool FormWidget::eventFilter(QObject* watched, QEvent* e) {
         QMetaObject::invokeMethod(
             this,
             [this] {
-                if (window_) window_->platformResized(true);
+                if (window_) window_->platformResized();
             },
             Qt::QueuedConnection);
     return QWidget::eventFilter(watched, e);
@@ -497,7 +497,7 @@ void Window::syncNative() {
         widget_->activateWindow();
     }
     watchFrame();
-    platformResized(true);
+    platformResized();
 }
 
 void Window::watchFrame() {
@@ -509,7 +509,7 @@ void Window::watchFrame() {
                 --iconicAsks_;
                 detail::RequestIconic(widget_);
             }
-            platformResized(true);
+            platformResized();
         });
 }
 
@@ -591,12 +591,12 @@ void Window::notifyResizeIfChanged() {
     geometry_.layoutEnds();
 }
 
-void Window::platformResized(bool looked) {
+void Window::platformResized() {
     if (!geometry_.isMapped()) return;
     const QRect g = widget_->geometry();
     const std::optional<Frame> f = platformFrame();
     settle_->start();
-    geometry_.reported({g.x(), g.y(), g.width(), g.height()}, f, looked);
+    geometry_.reported({g.x(), g.y(), g.width(), g.height()}, f);
     if (f && style_.titleBar && !(widget_->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)))
         WindowGeometry::rememberFrame(styleKey(), *f);
     applyGeometry();

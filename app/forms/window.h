@@ -110,9 +110,7 @@ public:
     detail::FormWidget& formWidget() const { return *widget_; }
 
     // Called by the window's Qt widget.
-    // looked: the program looked at the window itself (after an expose, a
-    // while after the map) rather than being told of a move or resize.
-    void platformResized(bool looked = false);
+    void platformResized();
     void platformStateChanged();
     void platformClose();
     // Maps the platform windows that were shown since the event loop last

@@ -164,7 +164,7 @@ void WindowGeometry::unmapped() {
     restoring_ = false;
 }
 
-void WindowGeometry::reported(const PixelRect& client, std::optional<Frame> frame, bool looked) {
+void WindowGeometry::reported(const PixelRect& client, std::optional<Frame> frame) {
     // Reports about a hidden window concern its last showing.
     if (!mapped_) return;
     if (!framed_) {
@@ -242,7 +242,7 @@ void WindowGeometry::reported(const PixelRect& client, std::optional<Frame> fram
     }
     // A request not yet sent stands: the report is about what came before.
     if (dirty_) return;
-    if (pending_ && client != *pending_ && (looked || ++staleReports_ <= 3)) return;
+    if (pending_ && client != *pending_ && ++staleReports_ <= 3) return;
     // Moved or resized by the user or the window manager: that is where the
     // window is now.
     pending_.reset();

@@ -78,10 +78,7 @@ public:
     // Where the platform says the client area is, and the frame around it
     // when the platform knows one (a window manager frames a window some
     // time after it is mapped).
-    // looked: the program looked itself (a frame put on without a move);
-    // the rectangle is then no news from the window manager, and never
-    // counts as its own idea of where the window goes.
-    void reported(const PixelRect& client, std::optional<Frame> frame, bool looked = false);
+    void reported(const PixelRect& client, std::optional<Frame> frame);
     void stateReported(WinState state);
     // No report came for a while: the moves and resizes reported last were
     // the window's own, not the first steps of a new state. Whatever the

@@ -73,11 +73,6 @@ Step unmap() {
 Step report(PixelRect client, std::optional<Frame> f = std::nullopt) {
     return [=](WindowGeometry& g) { g.reported(client, f); };
 }
-// The program looking at the window itself (after an expose, a while after
-// the map): what the toolkit has, no news from the window manager.
-Step look(PixelRect client, std::optional<Frame> f) {
-    return [=](WindowGeometry& g) { g.reported(client, f, true); };
-}
 Step state(int s) {
     return [=](WindowGeometry& g) { g.stateReported(forms::WinState(s)); };
 }
@@ -230,13 +225,6 @@ TEST(WindowGeometry, LateAndStrayReports) {
           report({41, 62, 312, 213}, Titled), sent(), report({41, 62, 312, 213}, Titled),
           report({41, 62, 312, 213}, Titled), report({41, 62, 312, 213}, Titled), report({41, 62, 312, 213}, Titled)},
          {{40, 40, 314, 239}, 312, 213, Titled, std::nullopt}},
-        {"the frame learnt late, the program's request not yet carried out: its own looks are no news",
-         true,
-         {design(312, 213), left(355), top(266), width(314), height(237), obey(std::nullopt), map(),
-          report({355, 266, 314, 237}), report({356, 286, 314, 237}, Stepped), sent(),
-          look({356, 286, 314, 237}, Stepped), look({356, 286, 314, 237}, Stepped), look({356, 286, 314, 237}, Stepped),
-          look({356, 286, 314, 237}, Stepped), look({356, 286, 314, 237}, Stepped)},
-         {{355, 266, 314, 237}, 312, 213, Stepped, std::nullopt}},
         {"reports about a hidden window concern its last showing",
          true,
          {design(312, 213), answer(Titled), left(10), top(10), obey(Titled), map(), report({11, 32, 312, 213}, Titled),
