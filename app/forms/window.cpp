@@ -128,33 +128,7 @@ std::optional<Frame>& windowManagerFrame() {
     return frame;
 }
 
-// Windows whose platform window is to follow their Visible when the event
-// loop next runs, in the order the program showed or hid them.
-std::vector<Window*>& pendingNative() {
-    // Never destroyed: windows that outlive the statics remove themselves.
-    static auto* windows = new std::vector<Window*>;
-    return *windows;
-}
-
-// Windows hidden while they had the focus, right after another window was
-// shown: they go once the window shown has the focus (or after a while),
-// since a window manager gives the focus back to the window that had it
-// before the one that goes, and not to the one shown meanwhile.
-struct FocusHandOver {
-    const Window* taker = nullptr;
-    std::vector<Window*> leaving;
-};
-FocusHandOver& handOver() {
-    static auto* h = new FocusHandOver;
-    return *h;
-}
-
-// The window the program last brought up or to the front, while it is up:
-// a message box opened now belongs above it.
-Window*& onTop() {
-    static Window* window = nullptr;
-    return window;
-}
+WindowOrder& order() { return WindowOrder::instance(); }
 }  // namespace
 
 void testing::setWindowManagerFrame(std::optional<Frame> frame) { windowManagerFrame() = frame; }
@@ -179,10 +153,7 @@ Window::Window(WindowStyle style)
 }
 
 Window::~Window() {
-    if (onTop() == this) onTop() = nullptr;
-    std::erase(pendingNative(), this);
-    std::erase(handOver().leaving, this);
-    if (handOver().taker == this) handOver().taker = nullptr;
+    order().forget(this);
     widget_->detach();
     widget_->surface = nullptr;
     if (loaded_) --detail::loadedWindows();
@@ -335,17 +306,8 @@ void Window::setVisible(bool visible) {
     if (!shown_) return;
     shown_ = false;
     detail::EndPressOnHide(widget_);
-    auto& pending = pendingNative();
     if (!geometry_.isMapped()) return;  // a map still pending is simply not done
-    if (!pending.empty()) {
-        // Behind the windows shown before it: a window that takes the focus
-        // is mapped before the one that had it goes, so that the focus does
-        // not fall back to a third window meanwhile.
-        std::erase(pending, this);
-        pending.push_back(this);
-        return;
-    }
-    syncNative();
+    if (order().hidden(this)) syncNative();
 }
 
 Int16 Window::WindowState() {
@@ -394,66 +356,41 @@ void Window::Show() {
     if (geometry_.isMapped()) {
         if (!wasShown) {
             // Hidden and shown again before its unmap was done.
-            std::erase(pendingNative(), this);
-            std::erase(handOver().leaving, this);
+            order().shownAgain(this);
             return;
         }
         // Shown again while up (the editor turned back into the splash by a
         // click on the main window): to the front, or it may stay behind
         // the window that was clicked, out of sight.
         widget_->raise();
-        onTop() = this;
+        order().broughtUp(this);
         return;
     }
-    auto& pending = pendingNative();
-    if (std::find(pending.begin(), pending.end(), this) == pending.end()) pending.push_back(this);
-    if (pending.size() == 1) QTimer::singleShot(0, widget_, [] { mapPending(); });
+    if (order().shown(this)) QTimer::singleShot(0, widget_, [] { mapPending(); });
 }
 
 void Window::mapPending() {
-    // Each window may show or hide others as it maps (a Resize handler):
-    // those join the end of the list.
-    auto& pending = pendingNative();
-    const Window* taker = nullptr;
-    while (!pending.empty()) {
-        Window* w = pending.front();
-        pending.erase(pending.begin());
-        if (taker && !w->shown_ && w->widget_->isActiveWindow()) {
-            handOver().leaving.push_back(w);
-            continue;
-        }
-        const bool mapping = w->shown_ && !w->geometry_.isMapped();
-        w->syncNative();
-        if (mapping && w->geometry_.isMapped() && w->geometry_.state() != WinState::Minimised) taker = w;
-    }
-    if (!handOver().leaving.empty() && taker) {
-        handOver().taker = taker;
-        QTimer::singleShot(500, taker->widget_, [] { focusArrived(nullptr); });
-    }
+    if (OrderedWindow* taker = order().mapPending())
+        QTimer::singleShot(500, static_cast<Window*>(taker)->widget_, [] { order().handOverNow(); });
 }
 
 void Window::focusArrived(const Window* window) {
-    FocusHandOver& h = handOver();
-    if (window && window != h.taker) return;
-    if (window) {
-        // The window manager has yet to take in that it gave the focus
-        // away: a moment more, or it hands the focus on again as the
-        // leaving window goes.
-        h.taker = nullptr;
-        QTimer::singleShot(100, window->widget_, [] { focusArrived(nullptr); });
-        return;
-    }
-    h.taker = nullptr;
-    const std::vector<Window*> leaving = std::move(h.leaving);
-    h.leaving.clear();
-    for (Window* w : leaving) w->syncNative();
+    // The window manager has yet to take in that it gave the focus away: a
+    // moment more, or it hands the focus on again as the leaving window goes.
+    if (order().focusArrived(window)) QTimer::singleShot(100, window->widget_, [] { order().handOverNow(); });
 }
+
+bool Window::wantsShown() const { return shown_; }
+bool Window::isMapped() const { return geometry_.isMapped(); }
+bool Window::hasKeyboard() const { return widget_->isActiveWindow(); }
+bool Window::takesFocus() const { return geometry_.state() != WinState::Minimised; }
+void Window::followVisible() { syncNative(); }
 
 void Window::syncNative() {
     if (shown_ == geometry_.isMapped()) return;
     if (!shown_) {
         iconicAsks_ = 0;
-        if (onTop() == this) onTop() = nullptr;
+        order().wentDown(this);
         geometry_.unmapped();
         widget_->hide();
         detail::ReleaseHiddenWindow(widget_);
@@ -470,7 +407,7 @@ void Window::syncNative() {
     if (!shown_) return;  // hidden again by its own Resize
     if (!style_.inTaskbar) detail::KeepOutOfTaskbar(widget_);
     geometry_.mapped();
-    onTop() = this;
+    order().broughtUp(this);
     const WinState state = geometry_.state();
     if (state == WinState::Maximised)
         widget_->showMaximized();
@@ -519,14 +456,15 @@ QWidget* Window::openingModalBox() {
     // window that is mapped and asks for the focus), and the box, modal,
     // would leave the program looking frozen.
     mapPending();
-    return onTop() ? onTop()->widget_ : QApplication::activeWindow();
+    const auto* top = static_cast<const Window*>(order().onTop());
+    return top ? top->widget_ : QApplication::activeWindow();
 }
 
 void Window::SetFocus() {
     ensureLoaded();
     if (!shown_) Raise(ErrInvalidCall, QStringLiteral("Invalid procedure call or argument"));
     if (!geometry_.isMapped()) mapPending();
-    onTop() = this;
+    order().broughtUp(this);
     widget_->raise();
     widget_->activateWindow();
     if (QWindow* w = widget_->windowHandle()) w->requestActivate();
@@ -574,9 +512,8 @@ void Window::Unload() {
     UnloadEvent.raise();
     detail::EndPressOnHide(widget_);
     shown_ = false;
-    std::erase(pendingNative(), this);
+    order().forget(this);
     if (geometry_.isMapped()) geometry_.unmapped();
-    if (onTop() == this) onTop() = nullptr;
     widget_->hide();
     loaded_ = false;
     geometry_.forgetResize();

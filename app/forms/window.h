@@ -19,6 +19,7 @@
 #include "app/forms/types.h"
 #include "app/forms/units.h"
 #include "app/forms/window_geometry.h"
+#include "app/forms/window_order.h"
 
 class QTimer;
 class QWidget;
@@ -36,7 +37,7 @@ struct WindowStyle {
     bool inTaskbar = true;
 };
 
-class Window : public Drawable {
+class Window : public Drawable, private OrderedWindow {
 public:
     explicit Window(WindowStyle style = {});
     ~Window() override;
@@ -126,6 +127,12 @@ public:
     static QWidget* openingModalBox();
 
 private:
+    bool wantsShown() const override;
+    bool isMapped() const override;
+    bool hasKeyboard() const override;
+    bool takesFocus() const override;
+    void followVisible() override;
+
     void learnFrame();
     std::optional<Frame> platformFrame() const;
     void applyGeometry();
