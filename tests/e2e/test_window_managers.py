@@ -3,7 +3,10 @@ run: the first start (the main window at its design size, centred with its
 frame), the splash at the picture's size, the popup at the pointer, the
 colour editor that takes the focus and can be opened again and again, three
 restarts that leave the window where it was, and a maximised window that
-comes back maximised.
+comes back maximised; a message box at start on top and focused, a window
+minimised in the settings that comes up minimised, the window manager's
+close on the splash, the editor and the popup, and typing into a key box
+hovered while the splash has the focus.
 
     python3 test_window_managers.py --binary build/vireta --wm xfwm4
 
