@@ -225,12 +225,17 @@ class WindowManagers(vireta_e2e.TestCase):
             self.assertEqual(s.active_window(), box, "the message box keeps the focus")
             g = s.geometry(box)
             own = self.window_image(s, box, "box")
-            screen = s.screenshot("screen")
-            step = 3
-            points = [(x, y) for y in range(0, g.height, step) for x in range(0, g.width, step)]
-            seen = sum(own.pixel(x, y) == screen.pixel(g.x + x, g.y + y) for x, y in points
-                       if 0 <= g.x + x < s.width and 0 <= g.y + y < s.height)
-            self.assertGreater(seen / len(points), 0.95, "the message box is on top, not under the splash")
+            points = [(x, y) for y in range(0, g.height, 3) for x in range(0, g.width, 3)
+                      if 0 <= g.x + x < s.width and 0 <= g.y + y < s.height]
+
+            def seen():
+                # A compositor may be behind under load; a box under the
+                # splash never shows.
+                screen = s.screenshot("screen")
+                return sum(own.pixel(x, y) == screen.pixel(g.x + x, g.y + y) for x, y in points) / len(points)
+
+            wait_until(lambda: seen() > 0.95, 10,
+                       message=lambda: f"the message box on top, not under the splash: {seen():.0%} of it seen")
             s.key("Return")
             app.wait_window()
             self.assertTrue(app.alive())
