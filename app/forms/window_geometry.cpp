@@ -150,6 +150,7 @@ void WindowGeometry::mapped() {
     // The first reports of a fresh window may still tell of where the
     // platform had it before it saw the program's request.
     pending_ = normalClient();
+    mappedSize_ = {pending_->w, pending_->h};
     staleReports_ = 0;
 }
 
@@ -242,7 +243,11 @@ void WindowGeometry::reported(const PixelRect& client, std::optional<Frame> fram
     }
     // A request not yet sent stands: the report is about what came before.
     if (dirty_) return;
-    if (pending_ && client != *pending_ && ++staleReports_ <= 3) return;
+    // A frame learnt after the map brings a request for the size in it; a
+    // window manager under load reports the size the window was mapped
+    // with, framed, again and again before it carries the request out.
+    const bool mappedSizeStill = frameLate_ && client.w == mappedSize_.first && client.h == mappedSize_.second;
+    if (pending_ && client != *pending_ && (mappedSizeStill || ++staleReports_ <= 3)) return;
     // Moved or resized by the user or the window manager: that is where the
     // window is now.
     pending_.reset();

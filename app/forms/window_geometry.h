@@ -8,6 +8,7 @@
 
 #include <array>
 #include <optional>
+#include <utility>
 
 #include "app/forms/units.h"
 
@@ -181,6 +182,7 @@ private:
     };
     std::optional<Normal> beforeReports_;
     int staleReports_ = 0;
+    std::pair<int, int> mappedSize_;  // the client size the window was mapped with
     bool dirty_ = false;
     bool askedAgain_ = false;  // since the program's last request
     int notedW_ = -1, notedH_ = -1;
