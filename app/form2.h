@@ -39,9 +39,13 @@ public:
     void Form_Initialize();
     void Form_Load();
     void Image1_MouseDown(forms::Int16 button, forms::Int16 shift, forms::Single x, forms::Single y);
-    // Return, Space or Escape on the splash do what a click does; in the
-    // editor, Escape closes it.
+    // Return or Space on the splash do what a click does; Escape is the
+    // window manager's close, in either mode.
     void Form_KeyDown(forms::Int16& key, forms::Int16 shift);
+    // The user's way out of either mode without the mouse (the window
+    // manager's close, Alt+F4): the splash goes as a click sends it, the
+    // editor as leaving it for the canvas does.
+    void Form_CloseRequest();
 
     // design/form2_editor.cpp
     void SetUpEditor();  // the editor's design-time properties, captions and handlers

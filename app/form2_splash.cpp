@@ -22,6 +22,7 @@ Form2::Form2() : forms::Window(forms::WindowStyle{false, false, false}) {
     Load = [this] { Form_Load(); };
     Image1.MouseDown = [this](Int16 b, Int16 s, Single x, Single y) { Image1_MouseDown(b, s, x, y); };
     KeyDown = [this](Int16& k, Int16 s) { Form_KeyDown(k, s); };
+    CloseRequest = [this] { Form_CloseRequest(); };
     SetUpEditor();
     SetUpAccess();
 }
@@ -34,8 +35,8 @@ void Form2::Form_Load() {
 }
 
 void Form2::ShowAsSplash(Single centreX, Single centreY) {
-    setWidth(Image1.Width() * 15);
-    setHeight(Image1.Height() * 15);
+    setWidth(Image1.Width() * forms::TwipsPerPixel);
+    setHeight(Image1.Height() * forms::TwipsPerPixel);
     Picture1.setVisible(false);
     Picture2.setVisible(false);
     Picture3.setVisible(false);
@@ -47,14 +48,10 @@ void Form2::ShowAsSplash(Single centreX, Single centreY) {
 
 void Form2::Form_KeyDown(Int16& key, Int16 shift) {
     if (shift != 0) return;
-    if (!Image1.Visible()) {
-        if (key == forms::keys::Escape) {
-            key = 0;
-            CloseEditor();
-        }
-        return;
-    }
-    if (key == forms::keys::Return || key == forms::keys::Space || key == forms::keys::Escape) {
+    if (key == forms::keys::Escape) {
+        key = 0;
+        Form_CloseRequest();
+    } else if (Image1.Visible() && (key == forms::keys::Return || key == forms::keys::Space)) {
         key = 0;
         Image1_MouseDown(1, 0, 0, 0);
     }
@@ -63,4 +60,11 @@ void Form2::Form_KeyDown(Int16& key, Int16 shift) {
 void Form2::Image1_MouseDown(Int16, Int16, Single, Single) {
     setVisible(false);
     form1().setVisible(true);
+}
+
+void Form2::Form_CloseRequest() {
+    if (Image1.Visible())
+        Image1_MouseDown(1, 0, 0, 0);
+    else
+        CloseEditor();
 }

@@ -313,11 +313,13 @@ void Form2::Picture3_KeyDown(Int16& key, Int16 shift) {
     Picture3_Click();
 }
 
-// Escape leaves the editor as the mouse does: the palette loses the focus
-// and the main window's canvas takes it, which hides the window.
+// Escape or the window manager's close leave the editor as a click on the
+// canvas does: the palette loses the focus, the window goes, and the canvas
+// has the keyboard (when its window is there to take it).
 void Form2::CloseEditor() {
     Picture1_LostFocus();
-    form1().FocusCanvas();
+    setVisible(false);
+    if (form1().Visible()) form1().FocusCanvas();
 }
 
 void Form2::MReColor_Click(Int16 index) {

@@ -87,8 +87,8 @@ void Form1::Picture1_MouseUp(Int16 button, Int16, Single x, Single y) {
     // The popup's corner goes to the pointer: the client area starts inside
     // the main window's frame, by what the platform reports of it.
     const Frame f = frame();
-    popup.setLeft((Picture1.Left() + x + f.left) * 15 + Left());
-    popup.setTop((Picture1.Top() + y + f.top) * 15 + Top());
+    popup.setLeft((Picture1.Left() + x + f.left) * forms::TwipsPerPixel + Left());
+    popup.setTop((Picture1.Top() + y + f.top) * forms::TwipsPerPixel + Top());
     popup.setWidth(1);
     popup.setHeight(1);
     PopupMode = 1;

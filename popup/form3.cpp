@@ -53,6 +53,7 @@ Form3::Form3() : forms::Window(forms::WindowStyle{false, false, false}) {
     Initialize = [this] { Form_Initialize(); };
     Load = [this] { Form_Load(); };
     LostFocus = [this] { HidePopup(); };
+    CloseRequest = [this] { HidePopup(); };  // as losing the focus: no command
     Label1.Click = [this](Int16 i) { Label1_Click(i); };
     Label1.MouseMove = [this](Int16 i, Int16 b, Int16 s, Single x, Single y) { Label1_MouseMove(i, b, s, x, y); };
     Timer1.Tick = [this] { Timer1_Timer(); };
@@ -148,14 +149,14 @@ void Form3::Label1_Click(Int16 index) {
 void Form3::Timer1_Timer() {
     if (PopupMode == 1) {
         for (int pass = 0; pass < kUnfoldPassesPerTick; ++pass) {
-            const Single target = openSize(*this).width * 15;
+            const Single target = openSize(*this).width * forms::TwipsPerPixel;
             if (target > Width()) {
-                setWidth(Width() + 15);
+                setWidth(Width() + forms::TwipsPerPixel);
             } else if (target < Width()) {
                 setWidth(target);
             } else {
-                setHeight(Height() + 15);
-                const Single full = openSize(*this).height * 15;
+                setHeight(Height() + forms::TwipsPerPixel);
+                const Single full = openSize(*this).height * forms::TwipsPerPixel;
                 if (Height() > full) {
                     Timer1.setEnabled(false);
                     setHeight(full);

@@ -3,8 +3,11 @@
 #include <algorithm>
 
 namespace {
-constexpr forms::Single kTitleWidth = 100 * 15;  // twips
-constexpr forms::Single kTitleHeight = 20 * 15;
+// Twips: the strip along the top edge where a title bar is grabbed, and how
+// much of it must show on one screen for the user to grab it.
+constexpr forms::Single kStripHeight = 20 * forms::TwipsPerPixel;
+constexpr forms::Single kGrabWidth = 100 * forms::TwipsPerPixel;
+constexpr forms::Single kGrabHeight = 10 * forms::TwipsPerPixel;
 
 forms::Single overlap(forms::Single a, forms::Single aLength, forms::Single b, forms::Single bLength) {
     return std::min(a + aLength, b + bLength) - std::max(a, b);
@@ -12,11 +15,12 @@ forms::Single overlap(forms::Single a, forms::Single aLength, forms::Single b, f
 }  // namespace
 
 bool TitleBarOnScreen(const ScreenArea& window, const std::vector<ScreenArea>& screens) {
-    const forms::Single width = std::min(kTitleWidth, window.width);
-    const forms::Single height = std::min(kTitleHeight, window.height);
+    const forms::Single strip = std::min(kStripHeight, window.height);
+    const forms::Single width = std::min(kGrabWidth, window.width);
+    const forms::Single height = std::min(kGrabHeight, strip);
     return std::any_of(screens.begin(), screens.end(), [&](const ScreenArea& s) {
         return overlap(window.left, window.width, s.left, s.width) >= width &&
-               overlap(window.top, height, s.top, s.height) >= height;
+               overlap(window.top, strip, s.top, s.height) >= height;
     });
 }
 

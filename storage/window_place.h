@@ -9,9 +9,11 @@
 
 using ScreenArea = forms::Screen::Area;
 
-// Whether a usable part of the window's top edge, its title bar, lies on
-// one of the screens: a strip of 100 by 20 pixels (or the window's whole
-// width or height where it is smaller) must fit on a single screen.
+// Whether a usable part of the window's title bar lies on one of the
+// screens: of the 20-pixel strip along its top edge, at least 100 by 10
+// pixels (or the window's whole width, or the strip's height, where smaller)
+// must be seen on a single screen. A window a few pixels above the screen,
+// as a window manager may leave it, can still be grabbed.
 bool TitleBarOnScreen(const ScreenArea& window, const std::vector<ScreenArea>& screens);
 
 // The window itself when its title bar lies on a screen; otherwise a window

@@ -294,10 +294,15 @@ bool shownByProgram(const QWidget* widget) {
 
 void Control::SetFocus() {
     QWidget* top = widget_->window();
+    const bool windowShown = detail::shownByProgram(top);
     if (!widget_->isVisibleTo(top) || !widget_->isEnabled()) {
-        if (detail::shownByProgram(top)) Raise(ErrInvalidCall);
+        if (windowShown) Raise(ErrInvalidCall);
     }
     widget_->setFocus(Qt::OtherFocusReason);
+    // Focused inside a window that does not have the keyboard, the control
+    // would not get what the user types.
+    const auto* form = dynamic_cast<detail::FormWidget*>(top);
+    if (windowShown && form && form->form()) form->form()->takeKeyboard();
 }
 
 void Control::setFontSize(Single points) {

@@ -15,6 +15,7 @@
 #include "app/forms/picture.h"
 #include "app/forms/surface_image.h"
 #include "app/forms/types.h"
+#include "app/forms/units.h"
 
 namespace forms {
 class Window;

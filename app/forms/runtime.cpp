@@ -41,6 +41,7 @@
 #include "app/forms/detail.h"
 #include "app/forms/event.h"
 #include "app/forms/rgb.h"
+#include "app/forms/window.h"
 
 static void initResources() { Q_INIT_RESOURCE(resources); }
 
@@ -422,7 +423,7 @@ void MsgBox(const QString& text, MsgIcon icon, const QString& title) {
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     shown.replace(QChar(u'\r'), QChar(u'\n'));
     QMessageBox box(icon == MsgIcon::Information ? QMessageBox::Information : QMessageBox::Warning, title, shown,
-                    QMessageBox::Ok);
+                    QMessageBox::Ok, Window::openingModalBox());
     box.setFont(detail::defaultFont());
     box.exec();
 }
@@ -455,11 +456,11 @@ void SetData(const Picture& picture, const QString& extraType, const QByteArray&
 namespace Screen {
 Single Width() {
     QScreen* s = QGuiApplication::primaryScreen();
-    return s ? Single(s->geometry().width() * 15) : 0.0f;
+    return s ? Single(s->geometry().width() * TwipsPerPixel) : 0.0f;
 }
 Single Height() {
     QScreen* s = QGuiApplication::primaryScreen();
-    return s ? Single(s->geometry().height() * 15) : 0.0f;
+    return s ? Single(s->geometry().height() * TwipsPerPixel) : 0.0f;
 }
 std::vector<Area> Areas() {
     QScreen* primary = QGuiApplication::primaryScreen();
@@ -468,7 +469,8 @@ std::vector<Area> Areas() {
     std::vector<Area> out;
     for (QScreen* s : screens) {
         const QRect g = s->geometry();
-        out.push_back({Single(g.x() * 15), Single(g.y() * 15), Single(g.width() * 15), Single(g.height() * 15)});
+        out.push_back({Single(g.x() * TwipsPerPixel), Single(g.y() * TwipsPerPixel), Single(g.width() * TwipsPerPixel),
+                       Single(g.height() * TwipsPerPixel)});
     }
     return out;
 }

@@ -175,7 +175,13 @@ QByteArray EncodeText(const QString& text) {
     return out;
 }
 
-QByteArray FileNameBytes(const QString& path) { return EncodeText(path); }
+QByteArray FileNameBytes(const QString& path) {
+    // No name on the system holds a NUL byte, and the system would read such
+    // a name only up to it, which may name another file: the empty name
+    // names no file at all.
+    if (path.contains(QChar(u'\0'))) return {};
+    return EncodeText(path);
+}
 QString FileNameFromBytes(const QByteArray& name) { return DecodeText(name); }
 
 void RemoveStaleTemporaries(const QString& path) {
@@ -253,8 +259,7 @@ TextInputFile::TextInputFile(const QString& path, qint64 limit) : path_(path), l
     const int fd = ::open(FileNameBytes(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT) raiseAt(ErrFileNotFound, path);
-        if (errno == EACCES || errno == EPERM)
-            raiseAt(ErrPermissionDenied, path);
+        if (errno == EACCES || errno == EPERM) raiseAt(ErrPermissionDenied, path);
         if (errno == ENOTDIR) raiseAt(ErrFileNotFound, path);
         Raise(ErrPathAccess, describe(QStringLiteral("Cannot open file"), path));
     }
@@ -346,6 +351,7 @@ TextOutputFile::TextOutputFile(const QString& path, Links links) : path_(path) {
     fireFault(testing::fileFaults().openForWrite);
     if (path.isEmpty()) Raise(ErrPathAccess, QStringLiteral("No file name"));
     target_ = FileNameBytes(path);
+    if (target_.isEmpty()) Raise(ErrPathAccess, describe(QStringLiteral("Bad file name"), path));
     struct stat st {};
     bool exists = false;
     if (::lstat(target_.constData(), &st) == 0) {
@@ -405,9 +411,7 @@ void TextOutputFile::discard() noexcept {
     temp_.clear();
 }
 
-void TextOutputFile::writeLine(const QString& text) {
-    write(EncodeText(text + QStringLiteral("\r\n")));
-}
+void TextOutputFile::writeLine(const QString& text) { write(EncodeText(text + QStringLiteral("\r\n"))); }
 
 void TextOutputFile::write(const QByteArray& bytes) {
     if (fd_ < 0) Raise(ErrInvalidCall, QStringLiteral("File is closed"));

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <exception>
 
+#include "app/forms/units.h"
+
 namespace forms {
 
 using Single = float;

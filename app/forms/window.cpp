@@ -1,5 +1,6 @@
 #include "app/forms/window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
@@ -133,26 +134,7 @@ std::optional<Frame>& windowManagerFrame() {
     return frame;
 }
 
-// Windows whose platform window is to follow their Visible when the event
-// loop next runs, in the order the program showed or hid them.
-std::vector<Window*>& pendingNative() {
-    // Never destroyed: windows that outlive the statics remove themselves.
-    static auto* windows = new std::vector<Window*>;
-    return *windows;
-}
-
-// Windows hidden while they had the focus, right after another window was
-// shown: they go once the window shown has the focus (or after a while),
-// since a window manager gives the focus back to the window that had it
-// before the one that goes, and not to the one shown meanwhile.
-struct FocusHandOver {
-    const Window* taker = nullptr;
-    std::vector<Window*> leaving;
-};
-FocusHandOver& handOver() {
-    static auto* h = new FocusHandOver;
-    return *h;
-}
+WindowOrder& order() { return WindowOrder::instance(); }
 }  // namespace
 
 void testing::setWindowManagerFrame(std::optional<Frame> frame) { windowManagerFrame() = frame; }
@@ -162,6 +144,7 @@ Window::Window(WindowStyle style)
     widget_ = static_cast<detail::FormWidget*>(image_->target());
     widget_->surface = image_.get();
     widget_->attach(this);
+    detail::WatchUserInput();
     geometry_.designClient(widget_->width(), widget_->height());
     // Reports that belong together (a window manager maximising a window)
     // come within a moment of each other.
@@ -169,28 +152,14 @@ Window::Window(WindowStyle style)
     settle_->setSingleShot(true);
     settle_->setInterval(400);
     QObject::connect(settle_, &QTimer::timeout, widget_, [this] {
-        geometry_.settled();
-        askOwnGeometryAgain();
+        const QRect g = widget_->geometry();
+        if (const std::optional<PixelRect> r = geometry_.settled({g.x(), g.y(), g.width(), g.height()}))
+            widget_->setGeometry(QRect(r->x, r->y, r->w, r->h));
     });
 }
 
-void Window::askOwnGeometryAgain() {
-    // A window manager under load may apply a frameless window's requests
-    // out of order or drop one (the popup, thirty requests a millisecond):
-    // when the reports have settled elsewhere than the program's last
-    // request, it is asked once more.
-    if (style_.titleBar || askedAgain_ || !geometry_.isMapped() || !geometry_.placed()) return;
-    const PixelRect r = geometry_.normalClient();
-    const QRect wanted(r.x, r.y, r.w, r.h);
-    if (widget_->geometry() == wanted) return;
-    askedAgain_ = true;
-    widget_->setGeometry(wanted);
-}
-
 Window::~Window() {
-    std::erase(pendingNative(), this);
-    std::erase(handOver().leaving, this);
-    if (handOver().taker == this) handOver().taker = nullptr;
+    order().forget(this);
     widget_->detach();
     widget_->surface = nullptr;
     if (loaded_) --detail::loadedWindows();
@@ -248,7 +217,6 @@ void Window::applyGeometry() {
         const std::optional<PixelRect> r = geometry_.nextRequest();
         if (!r) break;
         const QRect wanted(r->x, r->y, r->w, r->h);
-        askedAgain_ = false;
         if (!geometry_.placed()) {
             // Never placed by anyone: the platform places it.
             if (widget_->size() != wanted.size()) widget_->resize(wanted.size());
@@ -295,7 +263,7 @@ Single Window::Height() {
 void Window::setWidth(Single twips) {
     ensureLoaded();
     learnFrame();
-    if (geometry_.state() != 0 && shown_ && style_.titleBar)
+    if (geometry_.state() != WinState::Normal && shown_ && style_.titleBar)
         Raise(ErrMinimizedOrMaximized, QStringLiteral("A form can't be moved or sized while minimized or maximized"));
     geometry_.askWidth(twips);
     applyGeometry();
@@ -304,7 +272,7 @@ void Window::setWidth(Single twips) {
 void Window::setHeight(Single twips) {
     ensureLoaded();
     learnFrame();
-    if (geometry_.state() != 0 && shown_ && style_.titleBar)
+    if (geometry_.state() != WinState::Normal && shown_ && style_.titleBar)
         Raise(ErrMinimizedOrMaximized, QStringLiteral("A form can't be moved or sized while minimized or maximized"));
     geometry_.askHeight(twips);
     applyGeometry();
@@ -344,28 +312,23 @@ void Window::setVisible(bool visible) {
     if (!shown_) return;
     shown_ = false;
     detail::EndPressOnHide(widget_);
-    auto& pending = pendingNative();
     if (!geometry_.isMapped()) return;  // a map still pending is simply not done
-    if (!pending.empty()) {
-        // Behind the windows shown before it: a window that takes the focus
-        // is mapped before the one that had it goes, so that the focus does
-        // not fall back to a third window meanwhile.
-        std::erase(pending, this);
-        pending.push_back(this);
-        return;
-    }
-    syncNative();
+    if (order().hidden(this)) syncNative();
 }
 
 Int16 Window::WindowState() {
     ensureLoaded();
-    return geometry_.state();
+    return Int16(int(geometry_.state()));
 }
 void Window::setWindowState(int state) {
     ensureLoaded();
+    iconicAsks_ = 0;
     if (state < 0 || state > 2) Raise(ErrInvalidProperty, QStringLiteral("Invalid property value"));
-    geometry_.askState(state);
-    Qt::WindowStates s = state == 1 ? Qt::WindowMinimized : state == 2 ? Qt::WindowMaximized : Qt::WindowNoState;
+    const auto wanted = WinState(state);
+    geometry_.askState(wanted);
+    Qt::WindowStates s = wanted == WinState::Minimised   ? Qt::WindowMinimized
+                         : wanted == WinState::Maximised ? Qt::WindowMaximized
+                                                         : Qt::WindowNoState;
     if (widget_->windowState() != s) widget_->setWindowState(s);
     applyGeometry();
     notifyResizeIfChanged();
@@ -399,63 +362,41 @@ void Window::Show() {
     if (geometry_.isMapped()) {
         if (!wasShown) {
             // Hidden and shown again before its unmap was done.
-            std::erase(pendingNative(), this);
-            std::erase(handOver().leaving, this);
+            order().shownAgain(this);
             return;
         }
         // Shown again while up (the editor turned back into the splash by a
         // click on the main window): to the front, or it may stay behind
         // the window that was clicked, out of sight.
         widget_->raise();
+        order().broughtUp(this);
         return;
     }
-    auto& pending = pendingNative();
-    if (std::find(pending.begin(), pending.end(), this) == pending.end()) pending.push_back(this);
-    if (pending.size() == 1) QTimer::singleShot(0, widget_, [] { mapPending(); });
+    if (order().shown(this)) QTimer::singleShot(0, widget_, [] { mapPending(); });
 }
 
 void Window::mapPending() {
-    // Each window may show or hide others as it maps (a Resize handler):
-    // those join the end of the list.
-    auto& pending = pendingNative();
-    const Window* taker = nullptr;
-    while (!pending.empty()) {
-        Window* w = pending.front();
-        pending.erase(pending.begin());
-        if (taker && !w->shown_ && w->widget_->isActiveWindow()) {
-            handOver().leaving.push_back(w);
-            continue;
-        }
-        const bool mapping = w->shown_ && !w->geometry_.isMapped();
-        w->syncNative();
-        if (mapping && w->geometry_.isMapped() && w->geometry_.state() != 1) taker = w;
-    }
-    if (!handOver().leaving.empty() && taker) {
-        handOver().taker = taker;
-        QTimer::singleShot(500, taker->widget_, [] { focusArrived(nullptr); });
-    }
+    if (OrderedWindow* taker = order().mapPending())
+        QTimer::singleShot(500, static_cast<Window*>(taker)->widget_, [] { order().handOverNow(); });
 }
 
 void Window::focusArrived(const Window* window) {
-    FocusHandOver& h = handOver();
-    if (window && window != h.taker) return;
-    if (window) {
-        // The window manager has yet to take in that it gave the focus
-        // away: a moment more, or it hands the focus on again as the
-        // leaving window goes.
-        h.taker = nullptr;
-        QTimer::singleShot(100, window->widget_, [] { focusArrived(nullptr); });
-        return;
-    }
-    h.taker = nullptr;
-    const std::vector<Window*> leaving = std::move(h.leaving);
-    h.leaving.clear();
-    for (Window* w : leaving) w->syncNative();
+    // The window manager has yet to take in that it gave the focus away: a
+    // moment more, or it hands the focus on again as the leaving window goes.
+    if (order().focusArrived(window)) QTimer::singleShot(100, window->widget_, [] { order().handOverNow(); });
 }
+
+bool Window::wantsShown() const { return shown_; }
+bool Window::isMapped() const { return geometry_.isMapped(); }
+bool Window::hasKeyboard() const { return widget_->isActiveWindow(); }
+bool Window::takesFocus() const { return geometry_.state() != WinState::Minimised; }
+void Window::followVisible() { syncNative(); }
 
 void Window::syncNative() {
     if (shown_ == geometry_.isMapped()) return;
     if (!shown_) {
+        iconicAsks_ = 0;
+        order().wentDown(this);
         geometry_.unmapped();
         widget_->hide();
         detail::ReleaseHiddenWindow(widget_);
@@ -463,15 +404,26 @@ void Window::syncNative() {
     }
     if (!loaded_) return;
     learnFrame();
+    // An answer that came after the wait: the layout is made again on it
+    // before the window reaches the screen.
+    if (geometry_.frameAwaited())
+        if (const std::optional<Frame> f = detail::AnsweredFrameExtents(widget_)) geometry_.frameAnswered(*f);
     applyGeometry();
+    notifyResizeIfChanged();
+    if (!shown_) return;  // hidden again by its own Resize
     if (!style_.inTaskbar) detail::KeepOutOfTaskbar(widget_);
     geometry_.mapped();
-    const int state = geometry_.state();
-    if (state == 2)
+    order().broughtUp(this);
+    const WinState state = geometry_.state();
+    if (state == WinState::Maximised)
         widget_->showMaximized();
-    else if (state == 1)
+    else if (state == WinState::Minimised) {
         widget_->showMinimized();
-    else
+        detail::RequestIconic(widget_);
+        // A window manager that is slow to take the window in ignores the
+        // request: it is sent again while the window is being framed.
+        iconicAsks_ = 3;
+    } else
         widget_->show();
     // Qt asks each widget shown for a repaint of its own, to come after the
     // window's first expose has painted it all: the window's pixels would
@@ -483,7 +435,7 @@ void Window::syncNative() {
     widget_->update();
     // Shown by the program, a window takes the focus, as a window that the
     // user opens does.
-    if (state != 1) {
+    if (state != WinState::Minimised) {
         detail::RequestActivation(widget_);
         widget_->activateWindow();
     }
@@ -494,16 +446,40 @@ void Window::syncNative() {
 void Window::watchFrame() {
     if (QWindow* handle = widget_->windowHandle()) handle->installEventFilter(widget_);
     // A window manager may frame a window without moving or resizing it.
-    for (int ms : {100, 300, 1000}) QTimer::singleShot(ms, widget_, [this] { platformResized(); });
+    for (int ms : {100, 300, 1000})
+        QTimer::singleShot(ms, widget_, [this] {
+            if (iconicAsks_ > 0 && geometry_.isMapped()) {
+                --iconicAsks_;
+                detail::RequestIconic(widget_);
+            }
+            platformResized();
+        });
+}
+
+QWidget* Window::openingModalBox() {
+    // The windows the program showed first reach the screen first: mapped
+    // after the box, one would come up over it (a window manager raises a
+    // window that is mapped and asks for the focus), and the box, modal,
+    // would leave the program looking frozen.
+    mapPending();
+    const auto* top = static_cast<const Window*>(order().onTop());
+    return top ? top->widget_ : QApplication::activeWindow();
 }
 
 void Window::SetFocus() {
     ensureLoaded();
     if (!shown_) Raise(ErrInvalidCall, QStringLiteral("Invalid procedure call or argument"));
     if (!geometry_.isMapped()) mapPending();
+    order().broughtUp(this);
     widget_->raise();
     widget_->activateWindow();
     if (QWindow* w = widget_->windowHandle()) w->requestActivate();
+}
+
+void Window::takeKeyboard() {
+    if (!shown_ || !geometry_.isMapped() || widget_->isActiveWindow()) return;
+    detail::RequestActivation(widget_);
+    widget_->activateWindow();
 }
 
 void Window::PopupMenu(Menu& menu) {
@@ -542,7 +518,7 @@ void Window::Unload() {
     UnloadEvent.raise();
     detail::EndPressOnHide(widget_);
     shown_ = false;
-    std::erase(pendingNative(), this);
+    order().forget(this);
     if (geometry_.isMapped()) geometry_.unmapped();
     widget_->hide();
     loaded_ = false;
@@ -552,7 +528,10 @@ void Window::Unload() {
 
 void Window::notifyResizeIfChanged() {
     if (!loaded_ && !loading_) return;
-    if (geometry_.resized()) Resize.raise();
+    if (!geometry_.resized()) return;
+    geometry_.layoutBegins();
+    Resize.raise();
+    geometry_.layoutEnds();
 }
 
 void Window::platformResized() {
@@ -569,12 +548,18 @@ void Window::platformResized() {
 
 void Window::platformStateChanged() {
     const Qt::WindowStates s = widget_->windowState();
-    geometry_.stateReported(s & Qt::WindowMinimized ? 1 : s & Qt::WindowMaximized ? 2 : 0);
+    geometry_.stateReported(s & Qt::WindowMinimized   ? WinState::Minimised
+                            : s & Qt::WindowMaximized ? WinState::Maximised
+                                                      : WinState::Normal);
     applyGeometry();
     notifyResizeIfChanged();
 }
 
 void Window::platformClose() {
+    if (CloseRequest) {
+        CloseRequest.raise();
+        return;
+    }
     // A window without a control box offers no close; a window manager's
     // close (Alt+F4) on it is not the user's way out of the program.
     if (!style_.titleBar) return;

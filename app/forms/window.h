@@ -17,7 +17,9 @@
 #include "app/forms/picture.h"
 #include "app/forms/surface.h"
 #include "app/forms/types.h"
+#include "app/forms/units.h"
 #include "app/forms/window_geometry.h"
+#include "app/forms/window_order.h"
 
 class QTimer;
 class QWidget;
@@ -29,15 +31,13 @@ namespace detail {
 class FormWidget;
 }
 
-inline constexpr int TwipsPerPixel = 15;
-
 struct WindowStyle {
     bool titleBar = true;   // false: no caption, no control box, no frame of its own
     bool resizable = true;  // a sizable frame with minimise and maximise buttons
     bool inTaskbar = true;
 };
 
-class Window : public Drawable {
+class Window : public Drawable, private OrderedWindow {
 public:
     explicit Window(WindowStyle style = {});
     ~Window() override;
@@ -76,6 +76,10 @@ public:
     void Show();
     void Hide() { setVisible(false); }
     void SetFocus();
+    // A control of the window takes the focus: the window, when it is up
+    // and another one has the keyboard, asks for it, so that what the user
+    // types next goes to the control.
+    void takeKeyboard();
     // Shows a menu of this window at the pointer and waits until it closes;
     // the chosen item's Click runs before this returns.
     void PopupMenu(Menu& menu);
@@ -92,8 +96,12 @@ public:
     Event<> Load;
     Event<> Resize;
     Event<> UnloadEvent;  // raised by Unload() and by the window manager's close
-    Event<> GotFocus;     // the window became the active one
-    Event<> LostFocus;    // the window stopped being the active one
+    // The window manager's close (its close button, Alt+F4) asked of a
+    // window that has a handler for it; a window without one is unloaded
+    // when it has a control box, and left as it is when it has none.
+    Event<> CloseRequest;
+    Event<> GotFocus;   // the window became the active one
+    Event<> LostFocus;  // the window stopped being the active one
     MouseEvent MouseDown;
     MouseEvent MouseUp;
     MouseEvent MouseMove;
@@ -114,8 +122,19 @@ public:
     // The window that was shown to take the focus has it (nullptr: it is
     // taking too long): the windows hidden meanwhile go now.
     static void focusArrived(const Window* window);
+    // A modal message box is about to open: the windows waiting to be mapped
+    // are mapped first, and the box belongs to the window returned (the one
+    // the program brought up last; none when no window is up), so that the
+    // window manager keeps it above that window.
+    static QWidget* openingModalBox();
 
 private:
+    bool wantsShown() const override;
+    bool isMapped() const override;
+    bool hasKeyboard() const override;
+    bool takesFocus() const override;
+    void followVisible() override;
+
     void learnFrame();
     std::optional<Frame> platformFrame() const;
     void applyGeometry();
@@ -132,9 +151,8 @@ private:
     bool shown_ = false;  // Visible, as the program set it
     bool applying_ = false;
     QTimer* settle_;  // restarted by every report of the platform
-    void askOwnGeometryAgain();
-    bool askedAgain_ = false;  // since the program's last request
     Picture icon_;
+    int iconicAsks_ = 0;  // how often more a window shown minimised is asked to be so
 };
 
 namespace testing {

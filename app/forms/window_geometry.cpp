@@ -7,13 +7,7 @@
 namespace forms {
 
 namespace {
-constexpr int PixelTwips = 15;
-
-int pixels(float twips) {
-    double v = double(twips) / PixelTwips;
-    if (!std::isfinite(v)) return 0;
-    return int(std::nearbyint(std::clamp(v, -1.0e7, 1.0e7)));
-}
+int pixels(float twips) { return detail::toPixel(double(twips) / TwipsPerPixel); }
 
 std::map<int, Frame>& frames() {
     static std::map<int, Frame> known;
@@ -33,35 +27,63 @@ void WindowGeometry::designClient(int w, int h) {
     dirty_ = true;
 }
 
-void WindowGeometry::askLeft(float twips) {
-    outer_.x = pixels(twips);
-    pinned_[0] = true;
-    dirty_ = true;
-}
-void WindowGeometry::askTop(float twips) {
-    outer_.y = pixels(twips);
-    pinned_[1] = true;
-    dirty_ = true;
-}
-void WindowGeometry::askWidth(float twips) {
-    outer_.w = std::max(1, pixels(twips));
-    pinned_[2] = true;
-    dirty_ = true;
-}
-void WindowGeometry::askHeight(float twips) {
-    outer_.h = std::max(1, pixels(twips));
-    pinned_[3] = true;
+void WindowGeometry::asked(int i) {
+    if (i < 2) {
+        placedOnAssumedFrame_[size_t(i)] = framed_ && !frameKnown_;
+    } else if (framed_ && !frameKnown_ && layoutDepth_ > 0) {
+        auto& before = provisional_[size_t(i)];
+        if (!before) before = Decided{i == 2 ? outer_.w : outer_.h, i == 2 ? client_.w : client_.h, pinned_[size_t(i)]};
+    } else {
+        provisional_[size_t(i)].reset();
+    }
+    pinned_[size_t(i)] = true;
     dirty_ = true;
 }
 
-void WindowGeometry::askState(int state) {
+void WindowGeometry::askLeft(float twips) {
+    asked(0);
+    outer_.x = pixels(twips);
+}
+void WindowGeometry::askTop(float twips) {
+    asked(1);
+    outer_.y = pixels(twips);
+}
+void WindowGeometry::askWidth(float twips) {
+    asked(2);
+    outer_.w = std::max(1, pixels(twips));
+}
+void WindowGeometry::askHeight(float twips) {
+    asked(3);
+    outer_.h = std::max(1, pixels(twips));
+}
+
+void WindowGeometry::frameLearnt(const PixelRect& outerBefore) {
+    // A size the layout chose to fit a frame it did not know is chosen
+    // again: undone here, the layout runs again on the new client size.
+    for (int i = 2; i < 4; ++i) {
+        auto& before = provisional_[size_t(i)];
+        if (!before) continue;
+        (i == 2 ? outer_.w : outer_.h) = before->outer;
+        (i == 2 ? client_.w : client_.h) = before->client;
+        pinned_[size_t(i)] = before->pinned;
+        before.reset();
+    }
+    // A place worked out from the size the window seemed to have (centred
+    // on the screen) keeps the window's centre where the program put it.
+    const PixelRect now = outerNormal();
+    if (placedOnAssumedFrame_[0] && pinned_[0]) outer_.x -= (now.w - outerBefore.w) / 2;
+    if (placedOnAssumedFrame_[1] && pinned_[1]) outer_.y -= (now.h - outerBefore.h) / 2;
+    dirty_ = true;
+}
+
+void WindowGeometry::askState(WinState state) {
     if (state == state_) return;
     beforeReports_.reset();
-    if (state == 0 && state_ == 2 && mapped_ && maxKnown_) {
+    if (state == WinState::Normal && state_ == WinState::Maximised && mapped_ && maxKnown_) {
         restoring_ = true;
         leaving_ = maxClient_;
     }
-    if (state != 0) restoring_ = false;
+    if (state != WinState::Normal) restoring_ = false;
     state_ = state;
 }
 
@@ -82,39 +104,44 @@ PixelRect WindowGeometry::normalClient() const {
 
 Frame WindowGeometry::frame() const {
     if (!framed_) return {};
-    return state_ == 2 && maxKnown_ ? maxFrame_ : frame_;
+    return state_ == WinState::Maximised && maxKnown_ ? maxFrame_ : frame_;
 }
 
 float WindowGeometry::Left() const {
-    if (state_ == 2 && maxKnown_) return float((maxClient_.x - maxFrame_.left) * PixelTwips);
-    return float(outerNormal().x * PixelTwips);
+    if (state_ == WinState::Maximised && maxKnown_) return float((maxClient_.x - maxFrame_.left) * TwipsPerPixel);
+    return float(outerNormal().x * TwipsPerPixel);
 }
 float WindowGeometry::Top() const {
-    if (state_ == 2 && maxKnown_) return float((maxClient_.y - maxFrame_.top) * PixelTwips);
-    return float(outerNormal().y * PixelTwips);
+    if (state_ == WinState::Maximised && maxKnown_) return float((maxClient_.y - maxFrame_.top) * TwipsPerPixel);
+    return float(outerNormal().y * TwipsPerPixel);
 }
 float WindowGeometry::Width() const {
-    if (state_ == 2 && maxKnown_) return float((maxClient_.w + maxFrame_.left + maxFrame_.right) * PixelTwips);
-    return float(outerNormal().w * PixelTwips);
+    if (state_ == WinState::Maximised && maxKnown_)
+        return float((maxClient_.w + maxFrame_.left + maxFrame_.right) * TwipsPerPixel);
+    return float(outerNormal().w * TwipsPerPixel);
 }
 float WindowGeometry::Height() const {
-    if (state_ == 2 && maxKnown_) return float((maxClient_.h + maxFrame_.top + maxFrame_.bottom) * PixelTwips);
-    return float(outerNormal().h * PixelTwips);
+    if (state_ == WinState::Maximised && maxKnown_)
+        return float((maxClient_.h + maxFrame_.top + maxFrame_.bottom) * TwipsPerPixel);
+    return float(outerNormal().h * TwipsPerPixel);
 }
 int WindowGeometry::clientWidth() const {
-    if (state_ == 1) return 0;
-    return state_ == 2 && maxKnown_ ? maxClient_.w : normalClient().w;
+    if (state_ == WinState::Minimised) return 0;
+    return state_ == WinState::Maximised && maxKnown_ ? maxClient_.w : normalClient().w;
 }
 int WindowGeometry::clientHeight() const {
-    if (state_ == 1) return 0;
-    return state_ == 2 && maxKnown_ ? maxClient_.h : normalClient().h;
+    if (state_ == WinState::Minimised) return 0;
+    return state_ == WinState::Maximised && maxKnown_ ? maxClient_.h : normalClient().h;
 }
 
 void WindowGeometry::frameAnswered(const Frame& f) {
     if (!framed_ || frameSeen_) return;
+    const PixelRect before = outerNormal();
+    const bool differs = !frameKnown_ && f != frame_;
     frame_ = f;
     frameKnown_ = true;
     dirty_ = true;
+    if (differs) frameLearnt(before);
 }
 
 void WindowGeometry::mapped() {
@@ -123,11 +150,13 @@ void WindowGeometry::mapped() {
     // The first reports of a fresh window may still tell of where the
     // platform had it before it saw the program's request.
     pending_ = normalClient();
+    mappedSize_ = {pending_->w, pending_->h};
     staleReports_ = 0;
 }
 
 void WindowGeometry::unmapped() {
     mapped_ = false;
+    placedOnAssumedFrame_ = {};
     frameLate_ = false;
     maxLargest_.reset();
     maxLast_.reset();
@@ -146,8 +175,8 @@ void WindowGeometry::reported(const PixelRect& client, std::optional<Frame> fram
         if (!pinned_[1]) client_.y = client.y;
         return;
     }
-    if (platformState_ == 1) return;
-    if (platformState_ == 2) {
+    if (platformState_ == WinState::Minimised) return;
+    if (platformState_ == WinState::Maximised) {
         maxClient_ = client;
         if (frame) maxFrame_ = *frame;
         maxKnown_ = true;
@@ -156,10 +185,11 @@ void WindowGeometry::reported(const PixelRect& client, std::optional<Frame> fram
         maxLast_ = Report{client, frame};
         return;
     }
-    // Just out of the maximised state, the maximised window's frame is the
-    // platform's late word about the state the window left.
-    if (frame && leftMaximised_ && maxKnown_ && *frame == maxFrame_ && frameKnown_ && frame_ != maxFrame_)
-        frame.reset();
+    // Just out of the maximised state, a frame other than the normal one is
+    // the platform's late word about the state the window left: the
+    // maximised frame as reported, or the one the window manager still has
+    // on the window while the toolkit already reports the normal rectangle.
+    if (frame && leftMaximised_ && maxKnown_ && frameKnown_ && *frame != frame_) frame.reset();
     if (restoring_) {
         if (client.w == leaving_.w && client.h == leaving_.h) return;
         restoring_ = false;
@@ -180,14 +210,19 @@ void WindowGeometry::reported(const PixelRect& client, std::optional<Frame> fram
         frameSeen_ = true;
         const bool changed = !frameKnown_ || *frame != frame_;
         const PixelRect wantedBefore = normalClient();
+        const PixelRect outerBefore = outerNormal();
+        const Frame previous = frame_;
         frame_ = *frame;
         frameKnown_ = true;
         // What the platform decided stays its own; what the program asked
-        // in outer terms is asked again with the real frame.
+        // in outer terms is asked again with the real frame. A size asked
+        // for and not yet answered is not the platform's decision.
+        const bool sizeAsked = pending_ && (pending_->w != client.w || pending_->h != client.h);
         if (!pinned_[0]) client_.x = client.x;
         if (!pinned_[1]) client_.y = client.y;
-        if (!pinned_[2]) client_.w = client.w;
-        if (!pinned_[3]) client_.h = client.h;
+        if (!pinned_[2] && !sizeAsked) client_.w = client.w;
+        if (!pinned_[3] && !sizeAsked) client_.h = client.h;
+        if (frameLate_ && *frame != previous) frameLearnt(outerBefore);
         if (changed || client != wantedBefore) {
             if (normalClient() != client) dirty_ = true;
             pending_.reset();
@@ -208,7 +243,11 @@ void WindowGeometry::reported(const PixelRect& client, std::optional<Frame> fram
     }
     // A request not yet sent stands: the report is about what came before.
     if (dirty_) return;
-    if (pending_ && client != *pending_ && ++staleReports_ <= 3) return;
+    // A frame learnt after the map brings a request for the size in it; a
+    // window manager under load reports the size the window was mapped
+    // with, framed, again and again before it carries the request out.
+    const bool mappedSizeStill = frameLate_ && client.w == mappedSize_.first && client.h == mappedSize_.second;
+    if (pending_ && client != *pending_ && (mappedSizeStill || ++staleReports_ <= 3)) return;
     // Moved or resized by the user or the window manager: that is where the
     // window is now.
     pending_.reset();
@@ -232,7 +271,7 @@ void WindowGeometry::reported(const PixelRect& client, std::optional<Frame> fram
         client_.h = client.h;
 }
 
-void WindowGeometry::stateReported(int state) {
+void WindowGeometry::stateReported(WinState state) {
     if (state == platformState_) return;
     frameLate_ = false;
     // Reports of a smaller rectangle last in the maximised state were about
@@ -240,7 +279,7 @@ void WindowGeometry::stateReported(int state) {
     // is the largest one, and the last report is taken again in the normal
     // state.
     std::optional<Report> restored;
-    if (platformState_ == 2 && state == 0 && maxLargest_ && maxLast_ &&
+    if (platformState_ == WinState::Maximised && state == WinState::Normal && maxLargest_ && maxLast_ &&
         (maxLast_->client.w != maxLargest_->client.w || maxLast_->client.h != maxLargest_->client.h)) {
         maxClient_ = maxLargest_->client;
         maxFrame_ = *maxLargest_->frame;
@@ -248,14 +287,14 @@ void WindowGeometry::stateReported(int state) {
     }
     maxLargest_.reset();
     maxLast_.reset();
-    if (state == 2 && beforeReports_) {
+    if (state == WinState::Maximised && beforeReports_) {
         outer_ = beforeReports_->outer;
         client_ = beforeReports_->client;
         frame_ = beforeReports_->frame;
         pinned_ = beforeReports_->pinned;
     }
     beforeReports_.reset();
-    if (state == 0 && platformState_ == 2 && maxKnown_ && mapped_) {
+    if (state == WinState::Normal && platformState_ == WinState::Maximised && maxKnown_ && mapped_) {
         restoring_ = true;
         leaving_ = maxClient_;
     }
@@ -263,11 +302,11 @@ void WindowGeometry::stateReported(int state) {
     // A window first shown maximised has no other normal rectangle with
     // the window manager than the one it was mapped with, before its frame
     // was known, or none.
-    if (state == 0 && platformState_ == 2 && mapped_) {
+    if (state == WinState::Normal && platformState_ == WinState::Maximised && mapped_) {
         dirty_ = true;
         leftMaximised_ = true;
     }
-    if (state != 0) restoring_ = false;
+    if (state != WinState::Normal) restoring_ = false;
     platformState_ = state;
     state_ = state;
     if (restored) reported(restored->client, restored->frame);
@@ -277,18 +316,29 @@ std::optional<PixelRect> WindowGeometry::nextRequest() {
     if (!dirty_) return std::nullopt;
     // A maximised or minimised window keeps the platform's rectangle; the
     // program's one is asked for once it is back in the normal state.
-    if (mapped_ && platformState_ != 0) return std::nullopt;
+    if (mapped_ && platformState_ != WinState::Normal) return std::nullopt;
     dirty_ = false;
+    askedAgain_ = false;
     const PixelRect want = normalClient();
     pending_ = want;
     staleReports_ = 0;
     return want;
 }
 
-void WindowGeometry::settled() {
+std::optional<PixelRect> WindowGeometry::settled(const PixelRect& platformHas) {
+    if (frameSeen_) placedOnAssumedFrame_ = {};
     beforeReports_.reset();
     frameLate_ = false;
     leftMaximised_ = false;
+    // A window manager under load may apply a frameless window's requests
+    // out of order or drop one (the popup, thirty requests a millisecond):
+    // when the reports have settled elsewhere than the program's last
+    // request, it is asked once more.
+    if (framed_ || askedAgain_ || !mapped_ || !placed()) return std::nullopt;
+    const PixelRect wanted = normalClient();
+    if (platformHas == wanted) return std::nullopt;
+    askedAgain_ = true;
+    return wanted;
 }
 
 bool WindowGeometry::resized() {

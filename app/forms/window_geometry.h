@@ -8,6 +8,9 @@
 
 #include <array>
 #include <optional>
+#include <utility>
+
+#include "app/forms/units.h"
 
 namespace forms {
 
@@ -16,6 +19,10 @@ struct Frame {
     int left = 0, top = 0, right = 0, bottom = 0;
     bool operator==(const Frame&) const = default;
 };
+
+// The state a window is shown in; its numbers are the program's own
+// (WindowState 0, 1, 2).
+enum class WinState { Normal = 0, Minimised = 1, Maximised = 2 };
 
 struct PixelRect {
     int x = 0, y = 0, w = 0, h = 0;
@@ -38,8 +45,7 @@ public:
     void askTop(float twips);
     void askWidth(float twips);
     void askHeight(float twips);
-    // 0 normal, 1 minimised, 2 maximised.
-    void askState(int state);
+    void askState(WinState state);
 
     float Left() const;
     float Top() const;
@@ -48,10 +54,9 @@ public:
     // Client size in pixels; zero while minimised.
     int clientWidth() const;
     int clientHeight() const;
-    int state() const { return state_; }
+    WinState state() const { return state_; }
     // The frame of the window in its present state; none while unknown.
     Frame frame() const;
-    bool frameKnown() const { return frameKnown_; }
 
     // ---- the platform's side
 
@@ -61,6 +66,13 @@ public:
     // Whether the frame is still to be asked for before the map: once.
     bool frameWanted() const { return !frameKnown_ && !frameAsked_; }
     void frameAsked() { frameAsked_ = true; }
+    // Asked for and not known yet: an answer may still come before the map.
+    bool frameAwaited() const { return framed_ && frameAsked_ && !frameKnown_; }
+    // The program's Resize handler runs (nested runs too): while the frame
+    // is not known, the sizes it asks for are decided on a frame assumed to
+    // be none, and decided again once the real one is known.
+    void layoutBegins() { ++layoutDepth_; }
+    void layoutEnds() { --layoutDepth_; }
     void mapped();
     void unmapped();
     bool isMapped() const { return mapped_; }
@@ -68,11 +80,13 @@ public:
     // when the platform knows one (a window manager frames a window some
     // time after it is mapped).
     void reported(const PixelRect& client, std::optional<Frame> frame);
-    void stateReported(int state);
+    void stateReported(WinState state);
     // No report came for a while: the moves and resizes reported last were
     // the window's own, not the first steps of a new state. Whatever the
-    // program asked in reply to them stands or falls with them.
-    void settled();
+    // program asked in reply to them stands or falls with them. The platform
+    // has the client at platformHas; the answer is what to ask once more.
+    std::optional<PixelRect> settled(const PixelRect& platformHas);
+    void settled() { settled(normalClient()); }
 
     // ---- what to ask the platform next
 
@@ -97,10 +111,15 @@ public:
 
 private:
     PixelRect outerNormal() const;
+    // Coordinate i (x, y, w, h) asked for by the program.
+    void asked(int i);
+    // The real frame is now known, and the window's outer rectangle was
+    // outerBefore on the frame assumed until then.
+    void frameLearnt(const PixelRect& outerBefore);
 
     bool framed_;
-    int state_ = 0;          // as the program sees it
-    int platformState_ = 0;  // as the platform last said
+    WinState state_ = WinState::Normal;          // as the program sees it
+    WinState platformState_ = WinState::Normal;  // as the platform last said
     bool mapped_ = false;
     // Each coordinate is held where it was last decided: by the program in
     // outer terms (pinned) or by the design or the platform in client
@@ -113,6 +132,17 @@ private:
     bool frameKnown_ = false;
     bool frameAsked_ = false;
     bool frameSeen_ = false;  // reported by the platform of a mapped window
+    // Decisions made on an assumed frame: sizes the layout asked for (with
+    // what stood before, restored when the real frame differs), and places
+    // the program gave, which keep the window's centre when its outer size
+    // turns out different.
+    struct Decided {
+        int outer = 0, client = 0;
+        bool pinned = false;
+    };
+    int layoutDepth_ = 0;
+    std::array<std::optional<Decided>, 4> provisional_{};
+    std::array<bool, 2> placedOnAssumedFrame_{};
     // A frame first learnt from the reports of a window already mapped is
     // the platform's word about a window still being framed: a window
     // manager that reparents it in steps reports a frame or two that it
@@ -152,8 +182,11 @@ private:
     };
     std::optional<Normal> beforeReports_;
     int staleReports_ = 0;
+    std::pair<int, int> mappedSize_;  // the client size the window was mapped with
     bool dirty_ = false;
-    int notedW_ = -1, notedH_ = -1, notedState_ = 0;
+    bool askedAgain_ = false;  // since the program's last request
+    int notedW_ = -1, notedH_ = -1;
+    WinState notedState_ = WinState::Normal;
 };
 
 }  // namespace forms

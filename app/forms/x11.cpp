@@ -1,6 +1,8 @@
 #include "app/forms/x11.h"
 
 #include <QGuiApplication>
+#include <QInputEvent>
+#include <QPointer>
 #include <QWidget>
 #include <QWindow>
 
@@ -108,6 +110,44 @@ struct Xcb {
     }
 };
 
+// The server time of the last mouse or key event, 0 before the first.
+uint32_t& lastInputTime() {
+    static uint32_t time = 0;
+    return time;
+}
+
+class InputTimeWatcher : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject*, QEvent* e) override {
+        switch (e->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::MouseMove:
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+            case QEvent::Wheel:
+                // On X11 Qt gives an input event the server's own time.
+                if (const auto t = uint32_t(static_cast<QInputEvent*>(e)->timestamp())) lastInputTime() = t;
+                break;
+            default:
+                break;
+        }
+        return false;
+    }
+};
+
+std::optional<Frame> frameExtents(const Xcb& xcb, xcb_connection_t* c, xcb_window_t id, xcb_atom_t extents) {
+    const auto v = xcb.cardinals(c, id, extents, XCB_ATOM_CARDINAL);
+    // All zeros for a window with a title bar is no answer: a window
+    // manager that has not worked out the frame of a window it does not
+    // manage yet.
+    if (v && v->size() == 4 && std::any_of(v->begin(), v->end(), [](uint32_t n) { return n != 0; }))
+        return Frame{int((*v)[0]), int((*v)[2]), int((*v)[1]), int((*v)[3])};
+    return std::nullopt;
+}
+
 xcb_connection_t* connection() {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     return x11 ? x11->connection() : nullptr;
@@ -150,20 +190,17 @@ std::optional<Frame> RequestFrameExtents(QWidget* window) {
     const auto id = xcb_window_t(window->winId());
     const xcb_atom_t extents = xcb->atom(c, "_NET_FRAME_EXTENTS");
     xcb->tellWindowManager(c, id, xcb->atom(c, "_NET_REQUEST_FRAME_EXTENTS"), {});
-    // The answer is a property on the window; the window manager sets it at
-    // once, so a short wait is enough. A window manager that offers the
-    // request and leaves it unanswered once does so for every window: it is
-    // not waited for again, and the frame comes from a window of the same
-    // style or the reports after the map.
+    // The answer is a property on the window; a window manager that answers
+    // sets it within a few milliseconds, so the start waits only briefly.
+    // One that answers later (under load), or never (one that offers the
+    // request and leaves it unanswered does so for every window, and is not
+    // waited for again), has its frame taken from the answer found at the
+    // map, a window of the same style, or the reports after the map; the
+    // window's geometry is then decided again on the real frame.
     static bool unanswered = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(unanswered ? 0 : 1000);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(unanswered ? 0 : 100);
     do {
-        const auto v = xcb->cardinals(c, id, extents, XCB_ATOM_CARDINAL);
-        // All zeros for a window with a title bar is no answer: a window
-        // manager that has not worked out the frame of a window it does not
-        // manage yet.
-        if (v && v->size() == 4 && std::any_of(v->begin(), v->end(), [](uint32_t n) { return n != 0; }))
-            return Frame{int((*v)[0]), int((*v)[2]), int((*v)[1]), int((*v)[3])};
+        if (const std::optional<Frame> f = frameExtents(*xcb, c, id, extents)) return f;
         if (unanswered) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     } while (std::chrono::steady_clock::now() < deadline);
@@ -171,23 +208,51 @@ std::optional<Frame> RequestFrameExtents(QWidget* window) {
     return std::nullopt;
 }
 
+std::optional<Frame> AnsweredFrameExtents(QWidget* window) {
+    xcb_connection_t* c = connection();
+    const Xcb* xcb = c ? Xcb::loaded() : nullptr;
+    if (!xcb) return std::nullopt;
+    return frameExtents(*xcb, c, xcb_window_t(window->winId()), xcb->atom(c, "_NET_FRAME_EXTENTS"));
+}
+
 void RequestActivation(QWidget* window) {
     xcb_connection_t* c = connection();
     const Xcb* xcb = c ? Xcb::loaded() : nullptr;
     if (!xcb || !window->windowHandle()) return;
     const auto id = xcb_window_t(window->winId());
-    // The time of the user's last input, which Qt puts on the window (or on
-    // a window named by it): the request answers that input.
-    xcb_window_t timeWindow = id;
-    if (const auto named = xcb->cardinals(c, id, xcb->atom(c, "_NET_WM_USER_TIME_WINDOW"), XCB_ATOM_WINDOW);
-        named && !named->empty())
-        timeWindow = (*named)[0];
-    const auto time = xcb->cardinals(c, timeWindow, xcb->atom(c, "_NET_WM_USER_TIME"), XCB_ATOM_CARDINAL);
-    const uint32_t when = time && !time->empty() ? (*time)[0] : uint32_t(XCB_CURRENT_TIME);
-    // Source 2, as a task bar asks: a window manager that guards against
-    // focus stealing lets an application's own request lose to the window
-    // it is about to hide, and the focus would fall back to a third one.
-    xcb->tellWindowManager(c, id, xcb->atom(c, "_NET_ACTIVE_WINDOW"), {2, when, 0, 0, 0});
+    // The time of the input that caused the request (a click on the popup's
+    // item opens the editor, a hover gives a key box the focus); before any
+    // input (the splash at start) the time Qt put on the window, with which
+    // the window manager judges a new window.
+    uint32_t when = lastInputTime();
+    if (when == 0) {
+        xcb_window_t timeWindow = id;
+        if (const auto named = xcb->cardinals(c, id, xcb->atom(c, "_NET_WM_USER_TIME_WINDOW"), XCB_ATOM_WINDOW);
+            named && !named->empty())
+            timeWindow = (*named)[0];
+        const auto time = xcb->cardinals(c, timeWindow, xcb->atom(c, "_NET_WM_USER_TIME"), XCB_ATOM_CARDINAL);
+        when = time && !time->empty() ? (*time)[0] : uint32_t(XCB_CURRENT_TIME);
+    }
+    // Source 1: an application asking, in answer to the user's input at
+    // that time; a window manager that guards against focus stealing
+    // weighs the time against the input the active window last had.
+    xcb->tellWindowManager(c, id, xcb->atom(c, "_NET_ACTIVE_WINDOW"), {1, when, 0, 0, 0});
+}
+
+void RequestIconic(QWidget* window) {
+    xcb_connection_t* c = connection();
+    const Xcb* xcb = c ? Xcb::loaded() : nullptr;
+    if (!xcb || !window->windowHandle()) return;
+    constexpr uint32_t IconicState = 3;
+    xcb->tellWindowManager(c, xcb_window_t(window->winId()), xcb->atom(c, "WM_CHANGE_STATE"),
+                           {IconicState, 0, 0, 0, 0});
+}
+
+void WatchUserInput() {
+    static QPointer<QCoreApplication> watched;
+    if (!qApp || watched == qApp) return;
+    watched = qApp;
+    qApp->installEventFilter(new InputTimeWatcher(qApp));
 }
 
 }  // namespace forms::detail

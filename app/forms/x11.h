@@ -28,12 +28,26 @@ void ReleaseHiddenWindow(QWidget* window);
 // answer in time (a window manager that did not answer once is not waited
 // for again), or the platform is not X11.
 std::optional<Frame> RequestFrameExtents(QWidget* window);
+// The window manager's answer, if it has come meanwhile; no waiting.
+std::optional<Frame> AnsweredFrameExtents(QWidget* window);
 
-// Asks the window manager to give a top-level window the focus as soon as
-// it manages it: sent right after the map, before anything the program does
-// next (hiding the window that had the focus, say), so that the focus does
-// not fall back to another window of the program first. Nothing happens on
-// other platforms.
+// Asks the window manager to give a top-level window the focus: sent right
+// after the map, before anything the program does next (hiding the window
+// that had the focus, say), so that the focus does not fall back to another
+// window of the program first; and when a control of a window in the
+// background takes the focus. The request answers the user's last input
+// (see WatchUserInput). Nothing happens on other platforms.
 void RequestActivation(QWidget* window);
+
+// Asks the window manager to minimise a top-level window just mapped
+// (WM_CHANGE_STATE to IconicState): a window mapped with Qt's minimised
+// state carries no iconic hint on X11, and a window manager that reads the
+// hint alone (openbox, IceWM) shows it normal. Nothing happens on other
+// platforms.
+void RequestIconic(QWidget* window);
+
+// From the first call on, notes the server time of every input event the
+// program receives: the time a focus request names as its cause.
+void WatchUserInput();
 
 }  // namespace forms::detail

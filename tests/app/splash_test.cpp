@@ -29,6 +29,19 @@ TEST_F(SplashTest, AnyButtonDismissesTheSplashAndRevealsTheMainWindow) {
     }
 }
 
+TEST_F(SplashTest, TheWindowManagersCloseDismissesTheSplashAsAClickDoes) {
+    startProgram();
+    processEvents(50);
+    ASSERT_TRUE(form2().Visible());
+    // Alt+F4 or the window manager's close reach the window as Qt's close.
+    form2().widget()->close();
+    EXPECT_FALSE(form2().Visible());
+    EXPECT_TRUE(form1().Visible());
+    EXPECT_TRUE(form2().isLoaded()) << "closed, the splash is not unloaded: it opens again from the icon";
+    click(form1().Picture2, 5, 5);
+    EXPECT_TRUE(form2().Visible());
+}
+
 TEST_F(SplashTest, SplashIsCentredOnTheScreenAtStart) {
     startProgram();
     Form2& s = form2();

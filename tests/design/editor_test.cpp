@@ -213,6 +213,18 @@ TEST_F(EditorTest, PaletteLosingTheFocusSetsTheFlag) {
     EXPECT_TRUE(PaletteDeactivated);
 }
 
+TEST_F(EditorTest, TheWindowManagersCloseHidesTheEditorAsLeavingItForTheCanvasDoes) {
+    Form2& f = editor();
+    f.setVisible(true);
+    processEvents(20);
+    const Long drawing = Design.drawcolor;
+    f.widget()->close();
+    EXPECT_FALSE(f.Visible());
+    EXPECT_TRUE(PaletteDeactivated);
+    EXPECT_TRUE(f.isLoaded());
+    EXPECT_EQ(Design.drawcolor, drawing) << "closing assigns nothing";
+}
+
 // --- the blue slider ------------------------------------------------------
 
 struct SlideCase {

@@ -55,17 +55,22 @@ def wait_unfolded(session, popup, height, settle=0.3):
 class Vireta:
     """The running program, its main window and where things are in it."""
 
-    def __init__(self, session, testcase=None, files=None, env=None, scale=1, program=None, timeout=15.0):
+    def __init__(self, session, testcase=None, files=None, env=None, scale=1, program=None, timeout=15.0,
+                 close_splash=False):
         """Starts the program (or takes one already started, `program`),
-        clicks its splash away and waits for the laid-out main window."""
+        clicks its splash away (or closes it through the window manager,
+        `close_splash`) and waits for the laid-out main window."""
         self.s = session
         self.t = testcase
         self.scale = scale
         self.app = program or session.start_program(testcase.binary(), files=files, env=env)
         self.splash = self.app.wait_window(timeout=timeout)
         wait_until(lambda: session.is_viewable(self.splash), 10, message="the splash to show")
-        g = session.geometry(self.splash)
-        session.click(g.width // 2, g.height // 2, window=self.splash)
+        if close_splash:
+            session.close_window(self.splash)
+        else:
+            g = session.geometry(self.splash)
+            session.click(g.width // 2, g.height // 2, window=self.splash)
         self.main = self.app.wait_window(name=MAIN_TITLE, timeout=timeout)
         self.settle()
 

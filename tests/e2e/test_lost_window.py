@@ -2,6 +2,8 @@
 screen since unplugged, a file edited by hand) comes up centred on the
 screen instead, and is saved where it came up, so it stays found."""
 
+import time
+
 import vireta_e2e
 from vireta_e2e import wait_until
 
@@ -47,6 +49,18 @@ class LostWindow(vireta_e2e.TestCase):
             main = self.main_window(s, again)
             wait_until(lambda: s.outer_geometry(main) == outer, 10,
                        message=lambda: f"the window at {outer}: {s.outer_geometry(main)}")
+
+    def test_a_window_a_pixel_above_the_screen_is_not_lost(self):
+        # Its title bar can still be grabbed: it stays where the file put it
+        # across (the window manager may move it down onto the screen).
+        with self.session() as s:
+            app = s.start_program(files={"settings.ini": settings(1500, -15, 6000, 4500)})
+            main = self.main_window(s, app)
+            wait_until(lambda: s.outer_geometry(main).width == 400, 10, message="the window at its size")
+            time.sleep(0.5)
+            o = s.outer_geometry(main)
+            self.assertEqual(o.x, 100, f"left where the file put it, not centred: {o}")
+            self.assertLessEqual(o.y, 0, f"top where the file put it, not centred: {o}")
 
 
 if __name__ == "__main__":

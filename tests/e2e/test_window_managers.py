@@ -3,7 +3,10 @@ run: the first start (the main window at its design size, centred with its
 frame), the splash at the picture's size, the popup at the pointer, the
 colour editor that takes the focus and can be opened again and again, three
 restarts that leave the window where it was, and a maximised window that
-comes back maximised.
+comes back maximised; a message box at start on top and focused, a window
+minimised in the settings that comes up minimised, the window manager's
+close on the splash, the editor and the popup, and typing into a key box
+hovered while the splash has the focus.
 
     python3 test_window_managers.py --binary build/vireta --wm xfwm4
 
@@ -23,10 +26,6 @@ from journeys import BLUE, Vireta
 
 WM_ENV = "VIRETA_E2E_WM"
 ALL = ("openbox", "xfwm4", "metacity", "kwin_x11", "mutter", "icewm", "fluxbox")
-# Fluxbox lists _NET_REQUEST_FRAME_EXTENTS as supported but does not answer
-# it for a window that it does not manage yet: its frame is known only once
-# the window is mapped, after the first layout pass has acted on the size.
-FRAME_LEARNT_LATE = {"fluxbox"}
 
 DESIGN = (312, 213)  # the main window's client area at design time
 MINIMUM_OUTER_HEIGHT = 220  # 3300 twips
@@ -54,11 +53,9 @@ class WindowManagers(vireta_e2e.TestCase):
 
     def expected_client(self, frame):
         # The design's client area, unless its outer height (frame
-        # included) falls below the minimum; a frame learnt only after the
-        # first layout pass is taken out of the minimum's outer height.
+        # included) falls below the minimum, whenever the window manager
+        # tells the frame (Fluxbox: only once the window is mapped).
         top_bottom = frame.top + frame.bottom
-        if self.wm in FRAME_LEARNT_LATE:
-            return DESIGN[0], max(DESIGN[1], MINIMUM_OUTER_HEIGHT) - top_bottom
         return DESIGN[0], max(DESIGN[1], MINIMUM_OUTER_HEIGHT - top_bottom)
 
     def shown(self, s, app, size, label, but=None):
@@ -215,6 +212,101 @@ class WindowManagers(vireta_e2e.TestCase):
             s.restore(v.main)
             wait_until(lambda: s.outer_geometry(v.main) == first_outer, 10,
                        message=lambda: f"restored to {first_outer}, at {s.outer_geometry(v.main)}")
+            self.assertTrue(v.app.alive())
+
+    def test_a_message_box_at_start_is_on_top_and_has_the_focus(self):
+        # A settings file that fails to read: its message box opens while
+        # the splash is coming up, and is modal.
+        with self.session() as s:
+            app = s.start_program(self.binary(), files={"settings.ini": b"not a settings file\r\n"})
+            box = s.wait_window(name="Vireta 1.20", pid=app.pid)
+            wait_until(lambda: s.active_window() == box, 10, message="the message box to have the focus")
+            time.sleep(1.0)  # whatever else comes up, comes up now
+            self.assertEqual(s.active_window(), box, "the message box keeps the focus")
+            g = s.geometry(box)
+            own = self.window_image(s, box, "box")
+            points = [(x, y) for y in range(0, g.height, 3) for x in range(0, g.width, 3)
+                      if 0 <= g.x + x < s.width and 0 <= g.y + y < s.height]
+
+            def seen():
+                # A compositor may be behind under load; a box under the
+                # splash never shows.
+                screen = s.screenshot("screen")
+                return sum(own.pixel(x, y) == screen.pixel(g.x + x, g.y + y) for x, y in points) / len(points)
+
+            wait_until(lambda: seen() > 0.95, 10,
+                       message=lambda: f"the message box on top, not under the splash: {seen():.0%} of it seen")
+            s.key("Return")
+            app.wait_window()
+            self.assertTrue(app.alive())
+
+    def test_a_window_minimised_in_the_settings_comes_up_minimised(self):
+        ini = (b"[vireta settings file]\r\nleft=1500\r\ntop=1200\r\nwidth=6000\r\nheight=4500\r\n"
+               b"design=\r\nwindowstate=1\r\n")
+        with self.session() as s:
+            app = s.start_program(self.binary(), files={"settings.ini": ini})
+            splash = self.splash_shown(s, app)
+            s.click(20, 20, window=splash)
+            s.wait_window_gone(splash)
+            main = wait_until(lambda: (s.find_windows(name="Vireta 1.20", pid=app.pid, visible=False) or [None])[0],
+                              10, message="the main window")
+            time.sleep(1.0)
+            # Iconic by the window manager's word (a compositing one keeps a
+            # minimised window mapped).
+            wm_state = s.run(["xprop", "-id", str(main), "WM_STATE"], check=False).decode()
+            self.assertIn("window state: Iconic", wm_state, "the main window is minimised, not shown")
+            self.assertIn("_NET_WM_STATE_HIDDEN", s.window_state(main))
+            s.close_window(main)
+            app.wait_exit(15)
+            self.assertEqual(settings_geometry(app.read("settings.ini").decode("latin-1")),
+                             ((1500, 1200, 6000, 4500), "1"), "saved minimised, with its place")
+
+    def test_close_requests_and_typing_beside_the_splash(self):
+        with self.session() as s:
+            # The window manager's close (Alt+F4) on the splash passes it as
+            # a click does.
+            v = Vireta(s, self, close_splash=True)
+            s.wait_window_gone(v.splash)
+            self.assertEqual(v.app.windows(), [v.main])
+
+            # The splash shown again, the main window moved from under it:
+            # hovering a key box gives the box the focus, and the keys typed
+            # go into it, although the splash took the focus as it was shown.
+            s.click(*self.icon(v))
+            splash = self.splash_shown(s, v.app, v.main)
+            wait_until(lambda: s.active_window() == splash, 5, message="the splash to have the focus")
+            splash_at = s.geometry(splash)
+            outer = s.outer_geometry(v.main)
+            # Where the window manager puts it exactly does not matter here.
+            s.run(["wmctrl", "-i", "-r", f"0x{v.main:x}", "-e", f"0,{max(0, splash_at.x - outer.width - 10)},{outer.y},-1,-1"])
+            wait_until(lambda: s.outer_geometry(v.main).x + outer.width < splash_at.x, 5,
+                       message=lambda: f"the main window beside the splash: {s.outer_geometry(v.main)}")
+            v.settle()
+            v.draw()
+            self.assertTrue(s.is_viewable(splash), "hovering leaves the splash up")
+            s.click(20, 20, window=splash)
+            s.wait_window_gone(splash)
+
+            # The editor closed by the window manager goes as it does when
+            # the canvas is clicked, and opens again.
+            v.choose(v.open_popup(60, 40), "scheme")
+            editor = self.editor_shown(s, v.app)
+            wait_until(lambda: s.active_window() == editor, 5, message="the editor to take the focus")
+            s.close_window(editor)
+            s.wait_window_gone(editor)
+            v.choose(v.open_popup(60, 40), "scheme")
+            editor = self.editor_shown(s, v.app)
+            s.close_window(editor)
+            s.wait_window_gone(editor)
+
+            # The popup closed by the window manager runs no command: the
+            # rosette stays on the canvas.
+            drawn = s.screenshot().count(BLUE, v.interior())
+            popup = v.open_popup(60, 40)
+            s.close_window(popup)
+            s.wait_window_gone(popup)
+            time.sleep(1.0)
+            self.assertGreaterEqual(s.screenshot().count(BLUE, v.interior()), drawn, "the canvas kept its rosette")
             self.assertTrue(v.app.alive())
 
 

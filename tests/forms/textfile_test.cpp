@@ -164,6 +164,16 @@ TEST_F(TextFiles, OpenForReadingFails) {
     EXPECT_EQ(errorOf([&] { forms::TextInputFile f{QString()}; }), forms::ErrFileNotFound);
 }
 
+TEST_F(TextFiles, ANameHoldingNulNamesNoFileNotTheOneBeforeIt) {
+    // The system would read the name only up to the NUL, and find "good".
+    const QString good = dir.write(QStringLiteral("good"), "x\r\n");
+    const QString cut = good + QChar(u'\0') + QStringLiteral(".txt");
+    EXPECT_FALSE(forms::FileExists(cut));
+    EXPECT_EQ(errorOf([&] { forms::TextInputFile f(cut); }), forms::ErrFileNotFound);
+    EXPECT_EQ(errorOf([&] { forms::TextOutputFile f(cut); }), forms::ErrPathAccess);
+    EXPECT_EQ(readAll(good), QStringList{QStringLiteral("x")});
+}
+
 TEST_F(TextFiles, WhatIsNotAPlainFileIsRefusedWithoutWaiting) {
     // Each would keep a reader waiting or reading for ever.
     const QString fifo = dir.filePath(QStringLiteral("fifo"));

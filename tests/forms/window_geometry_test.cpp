@@ -48,8 +48,17 @@ Step width(int px) {
 Step height(int px) {
     return [=](WindowGeometry& g) { g.askHeight(float(px * 15)); };
 }
+// States by their numbers: 0 normal, 1 minimised, 2 maximised.
 Step askState(int s) {
-    return [=](WindowGeometry& g) { g.askState(s); };
+    return [=](WindowGeometry& g) { g.askState(forms::WinState(s)); };
+}
+// The program's Resize handler, asking what it asks.
+Step layout(std::vector<Step> asks) {
+    return [=](WindowGeometry& g) {
+        g.layoutBegins();
+        for (const Step& s : asks) s(g);
+        g.layoutEnds();
+    };
 }
 // The platform's side.
 Step answer(Frame f) {
@@ -65,7 +74,7 @@ Step report(PixelRect client, std::optional<Frame> f = std::nullopt) {
     return [=](WindowGeometry& g) { g.reported(client, f); };
 }
 Step state(int s) {
-    return [=](WindowGeometry& g) { g.stateReported(s); };
+    return [=](WindowGeometry& g) { g.stateReported(forms::WinState(s)); };
 }
 Step settled() {
     return [](WindowGeometry& g) { g.settled(); };
@@ -150,6 +159,49 @@ TEST(WindowGeometry, FirstShowing) {
     for (const Case& c : cases) check(c);
 }
 
+TEST(WindowGeometry, AFrameLearntLateRedoesWhatWasDecidedWithoutIt) {
+    // The first start on a 1024x768 screen with no frame known: the layout
+    // springs the outer height of 213 to the minimum of 220, and the window
+    // is centred on that outer size.
+    const std::vector<Step> firstStart{design(312, 213), layout({height(220)}), top(274), left(356),
+                                       obey(std::nullopt)};
+    auto with = [&](std::vector<Step> more) {
+        std::vector<Step> all = firstStart;
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    };
+    const Case cases[] = {
+        {"the frame reported after the map: the design's client inside it, centred where it was",
+         true,
+         with({map(), report({356, 274, 312, 220}), report({357, 294, 312, 220}, Stepped)}),
+         {{355, 266, 314, 237}, 312, 213, Stepped, PixelRect{356, 286, 312, 213}}},
+        {"a passing frame first, then the real one: the centre stays",
+         true,
+         with({map(), report({356, 274, 312, 220}), report({357, 293, 312, 220}, SteppedPassing), obey(SteppedPassing),
+               report({356, 285, 312, 213}, Stepped)}),
+         {{355, 266, 314, 237}, 312, 213, Stepped, PixelRect{356, 286, 312, 213}}},
+        {"the real frame reported before the size asked on the passing one is carried out",
+         true,
+         with({map(), report({356, 274, 312, 220}), report({357, 293, 312, 220}, SteppedPassing), sent(),
+               report({357, 294, 312, 220}, Stepped)}),
+         {{355, 266, 314, 237}, 312, 213, Stepped, PixelRect{356, 286, 312, 213}}},
+        {"the answer found only at the map",
+         true,
+         with({answer(Titled)}),
+         {{355, 265, 314, 239}, 312, 213, Titled, PixelRect{356, 287, 312, 213}}},
+        {"no frame after all: what the layout decided stands",
+         true,
+         with({answer(Frame{})}),
+         {{356, 274, 312, 220}, 312, 220, Frame{}, PixelRect{356, 274, 312, 220}}},
+        {"a size the settings gave afterwards is the program's own, not the layout's",
+         true,
+         {design(312, 213), layout({height(220)}), left(100), top(80), width(400), height(300), obey(std::nullopt),
+          map(), report({100, 80, 400, 300}), report({101, 100, 400, 300}, Stepped)},
+         {{100, 80, 400, 300}, 398, 276, Stepped, PixelRect{101, 100, 398, 276}}},
+    };
+    for (const Case& c : cases) check(c);
+}
+
 TEST(WindowGeometry, LateAndStrayReports) {
     const Case cases[] = {
         {"a frameless window grown a pixel at a time is far ahead of the reports",
@@ -173,6 +225,15 @@ TEST(WindowGeometry, LateAndStrayReports) {
           report({41, 62, 312, 213}, Titled), sent(), report({41, 62, 312, 213}, Titled),
           report({41, 62, 312, 213}, Titled), report({41, 62, 312, 213}, Titled), report({41, 62, 312, 213}, Titled)},
          {{40, 40, 314, 239}, 312, 213, Titled, std::nullopt}},
+        {"the frame learnt late, the size asked with it not yet carried out: reports of the mapped size are not "
+         "the window manager's own idea",
+         true,
+         {design(312, 213), left(355), top(266), width(314), height(237), obey(std::nullopt), map(),
+          report({355, 266, 314, 237}), report({356, 286, 314, 237}, Stepped), sent(),
+          report({356, 286, 314, 237}, Stepped), report({356, 286, 314, 237}, Stepped),
+          report({356, 286, 314, 237}, Stepped), report({356, 286, 314, 237}, Stepped),
+          report({356, 286, 314, 237}, Stepped)},
+         {{355, 266, 314, 237}, 312, 213, Stepped, std::nullopt}},
         {"reports about a hidden window concern its last showing",
          true,
          {design(312, 213), answer(Titled), left(10), top(10), obey(Titled), map(), report({11, 32, 312, 213}, Titled),
@@ -187,6 +248,35 @@ TEST(WindowGeometry, LateAndStrayReports) {
     for (const Case& c : cases) check(c);
 }
 
+TEST(WindowGeometry, AFramelessWindowLeftElsewhereIsAskedOnceMorePerRequest) {
+    // The popup unfolding: a window manager under load dropped the last
+    // request of a burst.
+    WindowGeometry g(false);
+    g.designClient(1, 1);
+    g.askLeft(750);
+    g.askTop(900);
+    g.nextRequest();
+    g.mapped();
+    g.askWidth(30);
+    g.nextRequest();
+    g.askWidth(45);
+    g.nextRequest();
+    g.reported({50, 60, 2, 1}, std::nullopt);
+    EXPECT_EQ(g.settled({50, 60, 2, 1}), (PixelRect{50, 60, 3, 1}));
+    EXPECT_EQ(g.settled({50, 60, 2, 1}), std::nullopt) << "asked once, not again and again";
+    g.askWidth(60);
+    g.nextRequest();
+    EXPECT_EQ(g.settled({50, 60, 3, 1}), (PixelRect{50, 60, 4, 1})) << "once more after the next request";
+    EXPECT_EQ(g.settled({50, 60, 4, 1}), std::nullopt);
+
+    WindowGeometry framed(true);
+    framed.designClient(312, 213);
+    framed.askLeft(1500);
+    framed.nextRequest();
+    framed.mapped();
+    EXPECT_EQ(framed.settled({0, 0, 312, 213}), std::nullopt) << "a framed window is where its manager puts it";
+}
+
 TEST(WindowGeometry, MaximisedAndRestored) {
     // The settings place the hidden window, then maximise it; it is shown
     // maximised before it was ever shown in the normal state.
@@ -198,6 +288,14 @@ TEST(WindowGeometry, MaximisedAndRestored) {
         return all;
     };
     const Case cases[] = {
+        {"restored at the program's word while the window manager still frames it maximised (its frame not yet "
+         "reported): the normal rectangle stands",
+         true,
+         {design(312, 213), answer(Stepped), left(100), top(80), width(400), height(300), obey(std::nullopt), map(),
+          report({101, 100, 398, 276}, Stepped), state(2), report({101, 100, 1024, 749}, Stepped),
+          report({0, 19, 1024, 749}, Stepped), askState(0), state(0), report({101, 100, 398, 276}, SteppedMaximised),
+          report({101, 100, 398, 276}, SteppedMaximised)},
+         {{100, 80, 400, 300}, 398, 276, Stepped, std::nullopt}},
         {"maximised: the geometry and the frame are those of the maximised window",
          true,
          with({map(), state(2), report({0, 22, 1024, 746}, MaximisedTitled)}),
@@ -290,9 +388,9 @@ TEST(WindowGeometry, ResizeIsRaisedOncePerChange) {
     EXPECT_FALSE(g.resized()) << "a frame learnt before the map leaves the client as designed";
     g.askHeight(3300);  // 220 pixels outer
     EXPECT_TRUE(g.resized());
-    g.askState(1);
+    g.askState(forms::WinState::Minimised);
     EXPECT_TRUE(g.resized()) << "minimised";
-    g.askState(0);
+    g.askState(forms::WinState::Normal);
     EXPECT_TRUE(g.resized());
     g.forgetResize();
     EXPECT_TRUE(g.resized()) << "loaded afresh";

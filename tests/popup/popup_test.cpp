@@ -375,6 +375,21 @@ TEST_F(PopupTest, LosingTheFocusWhileBlinkingClosesWithoutTheCommand) {
     EXPECT_EQ(int(p.Chosen), 4);
 }
 
+TEST_F(PopupTest, TheWindowManagersCloseWhileBlinkingClosesWithoutTheCommand) {
+    Form1& f = form1();
+    f.Picture1.PSet(40, 20, Design.drawcolor);
+    openAt(10, 10);
+    Form3& p = form3();
+    processEvents(50);
+    click(p.Label1(2), 10, 5);
+    p.Timer1_Timer();
+    p.widget()->close();
+    expectClosed();
+    for (int i = 0; i < 10; ++i) p.Timer1_Timer();
+    EXPECT_EQ(f.Picture1.Point(40, 20), Design.drawcolor) << "the delete item's command did not run";
+    EXPECT_TRUE(f.isLoaded());
+}
+
 TEST_F(PopupTest, ClosingWhileUnfoldingLeavesTheTimerTickingIdly) {
     openAt(10, 10);
     Form3& p = form3();

@@ -1,4 +1,5 @@
-// Where the main window may stand: its title bar must lie on one screen.
+// Where the main window may stand: enough of its title bar must lie on one
+// screen to be grabbed.
 #include "storage/window_place.h"
 
 #include <gtest/gtest.h>
@@ -55,9 +56,13 @@ INSTANTIATE_TEST_SUITE_P(
         PlaceCase{"100 pixels on the right edge", kOne, px(1180, 100, 400, 300), px(1180, 100, 400, 300)},
         PlaceCase{"99 pixels on the right edge", kOne, px(1181, 100, 400, 300), px(440, 362, 400, 300)},
         PlaceCase{"at the top edge", kOne, px(100, 0, 400, 300), px(100, 0, 400, 300)},
-        PlaceCase{"its top a pixel above the screen", kOne, px(100, -1, 400, 300), px(440, 362, 400, 300)},
-        PlaceCase{"20 pixels of it at the bottom", kOne, px(100, 1004, 400, 300), px(100, 1004, 400, 300)},
-        PlaceCase{"19 pixels of it at the bottom", kOne, px(100, 1005, 400, 300), px(440, 362, 400, 300)},
+        PlaceCase{"its top a pixel above the screen", kOne, px(100, -1, 400, 300), px(100, -1, 400, 300)},
+        PlaceCase{"half its title strip above the screen", kOne, px(100, -10, 400, 300), px(100, -10, 400, 300)},
+        PlaceCase{"more than half its strip above", kOne, px(100, -11, 400, 300), px(440, 362, 400, 300)},
+        PlaceCase{"10 pixels of it at the bottom", kOne, px(100, 1014, 400, 300), px(100, 1014, 400, 300)},
+        PlaceCase{"9 pixels of it at the bottom", kOne, px(100, 1015, 400, 300), px(440, 362, 400, 300)},
+        PlaceCase{"lower than its strip is tall", kOne, px(100, 1000, 400, 8), px(100, 1000, 400, 8)},
+        PlaceCase{"a short window half off", kOne, px(100, -5, 400, 8), px(440, 508, 400, 8)},
         PlaceCase{"narrower than a title bar", kOne, px(1230, 100, 50, 300), px(1230, 100, 50, 300)},
         PlaceCase{"larger than the screen", kOne, px(3000, 0, 1600, 1200), px(0, 0, 1600, 1200)},
         PlaceCase{"on the second screen", kTwo, px(100, 300, 400, 300), px(100, 300, 400, 300)},

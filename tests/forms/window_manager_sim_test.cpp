@@ -1,0 +1,301 @@
+// The window geometry model driven through a simulated window manager: each
+// behaviour seen on a real desktop is a switch (when the frame is told, its
+// size, a passing frame, the maximised rectangle reported before the state,
+// a frame reported a state late, as the toolkit reads it), and every
+// seed plays a start-up, restarts, a maximise and a close in its own order
+// of reports, with stray repeats of old reports and the settle timer firing
+// at any moment. Whatever the order, the user must see what every desktop
+// owes: the first start's client 312x213 (or the outer minimum) centred with
+// its frame, no creep over restarts, a maximised window saved with its
+// normal rectangle. A failing seed prints the steps that broke it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <ostream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/forms/window_geometry.h"
+
+namespace forms {
+void PrintTo(const PixelRect& r, std::ostream* os) {
+    *os << "{" << r.x << ", " << r.y << ", " << r.w << ", " << r.h << "}";
+}
+}  // namespace forms
+
+namespace {
+
+using forms::Frame;
+using forms::PixelRect;
+using forms::TwipsPerPixel;
+using forms::WindowGeometry;
+
+constexpr int ScreenW = 1024, ScreenH = 768;
+constexpr int MinOuterH = 220, MinOuterW = 271;  // the main window's minimum, in pixels
+
+enum class Told { AtOnce, LateBeforeTheMap, AfterTheMap };
+
+struct Behaviour {
+    const char* name;
+    Told told;
+    Frame frame;
+    Frame maximisedFrame;
+    bool passingFrame;     // frames in steps: a frame a pixel off comes first
+    bool sizeBeforeState;  // reports the maximised rectangle before the state
+    bool frameLags;        // the frame reported is the one of the state before, as the toolkit read it
+};
+
+const Behaviour kBehaviours[] = {
+    {"answers at once", Told::AtOnce, {1, 20, 1, 5}, {0, 19, 0, 0}, false, false, true},
+    {"answers at once, borders kept when maximised", Told::AtOnce, {4, 26, 4, 4}, {4, 26, 4, 4}, false, true, false},
+    {"answers after the first layout", Told::LateBeforeTheMap, {1, 22, 1, 4}, {0, 22, 0, 0}, false, false, true},
+    {"never answers, frames in steps", Told::AfterTheMap, {1, 20, 1, 4}, {0, 19, 0, 3}, true, true, false},
+    {"never answers", Told::AfterTheMap, {2, 24, 2, 2}, {0, 24, 0, 0}, false, false, true},
+    {"no frame at all", Told::AtOnce, {0, 0, 0, 0}, {0, 0, 0, 0}, false, false, false},
+    {"no frame, learnt after the map", Told::AfterTheMap, {0, 0, 0, 0}, {0, 0, 0, 0}, false, true, false},
+};
+
+std::string str(const PixelRect& r) {
+    std::ostringstream o;
+    o << "{" << r.x << ", " << r.y << ", " << r.w << ", " << r.h << "}";
+    return o.str();
+}
+std::string str(const Frame& f) {
+    std::ostringstream o;
+    o << "{" << f.left << ", " << f.top << ", " << f.right << ", " << f.bottom << "}";
+    return o.str();
+}
+
+// One run of the program under one window manager, with one seed.
+class Desktop {
+public:
+    Desktop(const Behaviour& b, unsigned seed) : b_(b), rng_(seed) {}
+
+    std::string steps() const { return log_.str(); }
+
+    // The outer rectangle the window manager has the window at.
+    PixelRect outer() const {
+        const Frame f = frameOn_ ? frame() : Frame{};
+        return {client_.x - f.left, client_.y - f.top, client_.w + f.left + f.right, client_.h + f.top + f.bottom};
+    }
+    const PixelRect& client() const { return client_; }
+
+    // Main: the window is created with its design size and laid out once;
+    // then the settings are read (nothing on a first start but the centring).
+    void start(WindowGeometry& g, const std::optional<PixelRect>& settings) {
+        log_ << "start " << (settings ? str(*settings) : "without settings") << "\n";
+        g.designClient(312, 213);
+        if (b_.told == Told::AtOnce) answer(g);
+        g.frameAsked();
+        react(g);
+        if (settings) {
+            ask(g, "left", &WindowGeometry::askLeft, settings->x);
+            ask(g, "top", &WindowGeometry::askTop, settings->y);
+            ask(g, "height", &WindowGeometry::askHeight, settings->h);
+            ask(g, "width", &WindowGeometry::askWidth, settings->w);
+        } else {
+            g.askTop(float(ScreenH * TwipsPerPixel) / 2 - g.Height() / 2);
+            g.askLeft(float(ScreenW * TwipsPerPixel) / 2 - g.Width() / 2);
+            log_ << "centred\n";
+            react(g);
+        }
+        if (b_.told == Told::LateBeforeTheMap) answer(g);
+        react(g);
+        map(g);
+    }
+
+    // What the program's Resize handler does: the window springs back to
+    // its minimum.
+    void layout(WindowGeometry& g) {
+        g.layoutBegins();
+        if (g.Height() < float(MinOuterH * TwipsPerPixel)) g.askHeight(float(MinOuterH * TwipsPerPixel));
+        if (g.Width() < float(MinOuterW * TwipsPerPixel)) g.askWidth(float(MinOuterW * TwipsPerPixel));
+        g.layoutEnds();
+    }
+
+    // The program's turn: it asks for what the model says is missing and
+    // lays the window out again when its size changed.
+    void react(WindowGeometry& g) {
+        for (int round = 0; round < 6; ++round) {
+            bool any = false;
+            if (const auto r = g.nextRequest()) {
+                log_ << "  asks " << str(*r) << "\n";
+                if (g.isMapped()) queued_.push_back(*r);
+                asked_ = *r;
+                any = true;
+            }
+            if (g.resized()) {
+                layout(g);
+                any = true;
+            }
+            if (!any) return;
+        }
+    }
+
+    void map(WindowGeometry& g) {
+        g.mapped();
+        client_ = asked_;
+        log_ << "mapped at " << str(client_) << "\n";
+        if (b_.told == Told::AfterTheMap) {
+            report(g, client_, std::nullopt);
+            // The frame goes where the window was.
+            if (b_.passingFrame) {
+                const Frame p{b_.frame.left, b_.frame.top - 1, b_.frame.right, b_.frame.bottom + 1};
+                report(g, {client_.x + p.left, client_.y + p.top, client_.w, client_.h}, p);
+            }
+            client_.x += b_.frame.left;
+            client_.y += b_.frame.top;
+        }
+        frameOn_ = true;
+        report(g, client_, frame());
+        play(g);
+    }
+
+    // The window manager carries out what was asked, in order, with stray
+    // repeats of older reports and the settle timer firing at any moment.
+    void play(WindowGeometry& g) {
+        for (int guard = 0; guard < 40; ++guard) {
+            react(g);
+            if (queued_.empty()) break;
+            const PixelRect r = queued_.front();
+            queued_.erase(queued_.begin());
+            const PixelRect before = client_;
+            if (state_ == 0) client_ = r;
+            if (chance(4)) report(g, before, frame());
+            report(g, client_, frame());
+            if (chance(6)) settle(g);
+        }
+        report(g, client_, frame());
+        react(g);
+        settle(g);
+        react(g);
+    }
+
+    void maximise(WindowGeometry& g) {
+        log_ << "the user maximises\n";
+        normalBefore_ = client_;
+        const Frame mf = b_.maximisedFrame;
+        const PixelRect max{mf.left, mf.top, ScreenW - mf.left - mf.right, ScreenH - mf.top - mf.bottom};
+        if (b_.sizeBeforeState) report(g, max, frame());
+        state_ = 2;
+        log_ << "state 2\n";
+        g.stateReported(forms::WinState::Maximised);
+        client_ = max;
+        const Frame told = b_.frameLags ? b_.frame : frame();
+        report(g, max, told);
+        if (chance(2)) report(g, max, told);
+        react(g);
+        settle(g);
+    }
+
+    // SaveSettings: back to the normal state, then the rectangle is read,
+    // after whatever the toolkit reports at once.
+    PixelRect close(WindowGeometry& g) {
+        log_ << "closed\n";
+        const forms::WinState was = g.state();
+        g.askState(forms::WinState::Normal);
+        if (was == forms::WinState::Maximised) {
+            g.stateReported(forms::WinState::Normal);
+            log_ << "state 0\n";
+            const Frame late = b_.frameLags ? b_.maximisedFrame : b_.frame;
+            // The toolkit reports the normal rectangle it remembers at once.
+            const int repeats = 1 + int(rng_() % 2);
+            for (int i = 0; i < repeats; ++i) report(g, normalBefore_, late);
+        }
+        return saved(g);
+    }
+
+    static PixelRect saved(const WindowGeometry& g) {
+        return {int(g.Left()) / TwipsPerPixel, int(g.Top()) / TwipsPerPixel, int(g.Width()) / TwipsPerPixel,
+                int(g.Height()) / TwipsPerPixel};
+    }
+
+private:
+    Frame frame() const { return state_ == 2 ? b_.maximisedFrame : b_.frame; }
+
+    void answer(WindowGeometry& g) {
+        log_ << "frame answered " << str(b_.frame) << "\n";
+        g.frameAnswered(b_.frame);
+    }
+    void ask(WindowGeometry& g, const char* what, void (WindowGeometry::*set)(float), int px) {
+        (g.*set)(float(px * TwipsPerPixel));
+        log_ << what << " " << px << "\n";
+        react(g);
+    }
+    void report(WindowGeometry& g, const PixelRect& c, std::optional<Frame> f) {
+        log_ << "  reports " << str(c) << (f ? " frame " + str(*f) : std::string(" no frame")) << "\n";
+        g.reported(c, f);
+        react(g);
+    }
+    void settle(WindowGeometry& g) {
+        log_ << "  settled\n";
+        g.settled();
+    }
+    bool chance(unsigned one_in) { return rng_() % one_in == 0; }
+
+    const Behaviour& b_;
+    std::mt19937 rng_;
+    std::ostringstream log_;
+    PixelRect client_;
+    PixelRect asked_;
+    PixelRect normalBefore_;
+    std::vector<PixelRect> queued_;
+    bool frameOn_ = false;
+    int state_ = 0;
+};
+
+constexpr unsigned kSeeds = 200;
+
+TEST(SimulatedWindowManagers, FirstStartIsTheDesignCentredWithItsFrameAndRestartsDoNotCreep) {
+    for (const Behaviour& b : kBehaviours) {
+        for (unsigned seed = 0; seed < kSeeds; ++seed) {
+            WindowGeometry::forgetFrames();
+            Desktop d(b, seed);
+            WindowGeometry first(true);
+            d.start(first, std::nullopt);
+            const Frame f = b.frame;
+            const PixelRect outer = d.outer();
+            const std::string where = std::string(b.name) + ", seed " + std::to_string(seed) + ":\n" + d.steps();
+            EXPECT_EQ(d.client().w, 312) << where;
+            EXPECT_EQ(d.client().h, std::max(213, MinOuterH - f.top - f.bottom)) << where;
+            EXPECT_LE(std::abs(2 * outer.x + outer.w - ScreenW), 2) << where;
+            EXPECT_LE(std::abs(2 * outer.y + outer.h - ScreenH), 2) << where;
+            EXPECT_EQ(Desktop::saved(first), outer) << "the program reads where the window is\n" << where;
+            if (HasFailure()) return;
+
+            PixelRect saved = d.close(first);
+            for (int run = 1; run <= 3; ++run) {
+                Desktop again(b, seed * 7 + unsigned(run));
+                WindowGeometry g(true);
+                again.start(g, saved);
+                EXPECT_EQ(again.outer(), saved) << "restart " << run << ", " << b.name << ", seed " << seed << ":\n"
+                                                << again.steps();
+                EXPECT_EQ(again.close(g), saved) << "restart " << run << ", " << b.name << ", seed " << seed << ":\n"
+                                                 << again.steps();
+                if (HasFailure()) return;
+            }
+        }
+    }
+}
+
+TEST(SimulatedWindowManagers, AMaximisedWindowIsSavedWithItsNormalRectangle) {
+    const PixelRect place{100, 80, 400, 300};
+    for (const Behaviour& b : kBehaviours) {
+        for (unsigned seed = 0; seed < kSeeds; ++seed) {
+            WindowGeometry::forgetFrames();
+            Desktop d(b, seed);
+            WindowGeometry g(true);
+            d.start(g, place);
+            d.maximise(g);
+            const std::string where = std::string(b.name) + ", seed " + std::to_string(seed) + ":\n";
+            EXPECT_EQ(g.state(), forms::WinState::Maximised) << where << d.steps();
+            EXPECT_EQ(d.close(g), place) << where << d.steps();
+            if (HasFailure()) return;
+        }
+    }
+}
+
+}  // namespace
