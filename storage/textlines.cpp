@@ -59,7 +59,7 @@ QString ReadTextFile(const QString& path) {
     file.close();
     // Every line brought its separator; an empty file brought none, and all
     // but two characters of nothing is not a text.
-    if (text.size() < 2) forms::Raise(forms::ErrInvalidCall, QStringLiteral("Invalid procedure call or argument"));
+    if (text.size() < 2) forms::Raise(forms::ErrInvalidCall);
     text.chop(2);
     return text;
 }

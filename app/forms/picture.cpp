@@ -40,7 +40,7 @@ QByteArray Picture::Png() const {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    if (!image().save(&buffer, "PNG")) Raise(ErrInvalidPicture, QStringLiteral("Invalid picture"));
+    if (!image().save(&buffer, "PNG")) Raise(ErrInvalidPicture);
     return bytes;
 }
 

@@ -264,7 +264,7 @@ void Window::setWidth(Single twips) {
     ensureLoaded();
     learnFrame();
     if (geometry_.state() != WinState::Normal && shown_ && style_.titleBar)
-        Raise(ErrMinimizedOrMaximized, QStringLiteral("A form can't be moved or sized while minimized or maximized"));
+        Raise(ErrMinimizedOrMaximized);
     geometry_.askWidth(twips);
     applyGeometry();
     notifyResizeIfChanged();
@@ -273,7 +273,7 @@ void Window::setHeight(Single twips) {
     ensureLoaded();
     learnFrame();
     if (geometry_.state() != WinState::Normal && shown_ && style_.titleBar)
-        Raise(ErrMinimizedOrMaximized, QStringLiteral("A form can't be moved or sized while minimized or maximized"));
+        Raise(ErrMinimizedOrMaximized);
     geometry_.askHeight(twips);
     applyGeometry();
     notifyResizeIfChanged();
@@ -323,7 +323,7 @@ Int16 Window::WindowState() {
 void Window::setWindowState(int state) {
     ensureLoaded();
     iconicAsks_ = 0;
-    if (state < 0 || state > 2) Raise(ErrInvalidProperty, QStringLiteral("Invalid property value"));
+    if (state < 0 || state > 2) Raise(ErrInvalidProperty);
     const auto wanted = WinState(state);
     geometry_.askState(wanted);
     Qt::WindowStates s = wanted == WinState::Minimised   ? Qt::WindowMinimized
@@ -468,7 +468,7 @@ QWidget* Window::openingModalBox() {
 
 void Window::SetFocus() {
     ensureLoaded();
-    if (!shown_) Raise(ErrInvalidCall, QStringLiteral("Invalid procedure call or argument"));
+    if (!shown_) Raise(ErrInvalidCall);
     if (!geometry_.isMapped()) mapPending();
     order().broughtUp(this);
     widget_->raise();
