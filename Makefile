@@ -42,8 +42,8 @@ DEB_PACKAGES = dpkg-dev build-essential debhelper git
 TEST_PACKAGES = libgtest-dev valgrind python3 clang libclang-rt-14-dev \
                 xvfb xauth openbox xdotool wmctrl x11-utils xclip imagemagick xtrace \
                 librsvg2-bin desktop-file-utils weston xwayland qt6-wayland libgtk-3-bin \
-                 xdg-utils shared-mime-info libglib2.0-bin \
-                 libxcb1-dev binutils \
+                xdg-utils shared-mime-info libglib2.0-bin \
+                libxcb1-dev binutils \
                 $(DEB_PACKAGES) lintian appstream \
                 $(TEST_A11Y_PACKAGES) $(TEST_WINDOW_MANAGERS)
 
