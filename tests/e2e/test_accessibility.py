@@ -257,8 +257,8 @@ class Accessibility(vireta_e2e.TestCase):
             for state in ("showing", "visible"):
                 shown = [(role, name, up) for kind, role, name, up in heard if kind.endswith(state)]
                 for window in [(pyatspi.ROLE_FRAME, "Vireta", 0), (pyatspi.ROLE_FRAME, MAIN_TITLE, 1),
-                               (pyatspi.ROLE_POPUP_MENU, "Vireta  PopUp  1.10", 1),
-                               (pyatspi.ROLE_POPUP_MENU, "Vireta  PopUp  1.10", 0)]:
+                               (pyatspi.ROLE_POPUP_MENU, "Canvas menu", 1),
+                               (pyatspi.ROLE_POPUP_MENU, "Canvas menu", 0)]:
                     self.assertIn(window, shown, state)
             self.assertTrue(program.alive())
 
