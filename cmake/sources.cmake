@@ -25,11 +25,11 @@ file(GLOB VIRETA_RESOURCES CONFIGURE_DEPENDS ${VIRETA_ROOT}/resources/*.qrc)
 # Makes vireta_forms and vireta_app. version: the program's version, as the
 # main window's caption shows it.
 function(vireta_add_libraries version)
-  find_package(Qt6 REQUIRED COMPONENTS Core Widgets LinguistTools)
+  find_package(Qt6 REQUIRED COMPONENTS Core DBus Widgets LinguistTools)
 
   add_library(vireta_forms STATIC ${VIRETA_FORMS_SOURCES} ${VIRETA_RESOURCES})
   target_include_directories(vireta_forms PUBLIC ${VIRETA_ROOT})
-  target_link_libraries(vireta_forms PUBLIC Qt6::Core PRIVATE Qt6::Widgets)
+  target_link_libraries(vireta_forms PUBLIC Qt6::Core PRIVATE Qt6::Widgets Qt6::DBus)
   target_compile_definitions(vireta_forms PUBLIC QT_NO_KEYWORDS)
   # What assistive technology reads beyond the captions, in Japanese: the
   # translation files (translations/*.ts, refreshed from every source by the

@@ -19,6 +19,9 @@ const QString kItems[7] = {
     QStringLiteral("  描画開始(&S)"),     QStringLiteral("  描画終了(&E)"), QStringLiteral("  配色(&P)"),
     QStringLiteral("  Viretaの終了(&X)"),
 };
+// What assistive technology calls the menu: not its title, which the title
+// label already says, so that the two are told apart and heard once each.
+const forms::Phrase kMenuName = {"Form3", QT_TRANSLATE_NOOP("Form3", "Canvas menu")};
 
 constexpr int kItemTop = 16;
 constexpr int kItemHeight = 11;
@@ -61,8 +64,7 @@ Form3::Form3() : forms::Window(forms::WindowStyle{false, false, false}) {
 
     // For assistive technology the items are named by their captions; a
     // click on one takes the mouse's way (highlight, blink, command).
-    forms::Describe(
-        *this, {.role = forms::Role::PopupMenu, .name = [this] { return forms::SpokenCaption(PpTitle.Caption()); }});
+    forms::Describe(*this, {.role = forms::Role::PopupMenu, .name = kMenuName});
     forms::Describe(PpTitle, {.role = forms::Role::Label});
     forms::Describe(Label1(0), {.role = forms::Role::MenuItem, .action = forms::Action::Click});
 }

@@ -80,6 +80,13 @@
     </message>
 </context>
 <context>
+    <name>Form3</name>
+    <message>
+        <source>Canvas menu</source>
+        <translation>キャンバスのメニュー</translation>
+    </message>
+</context>
+<context>
     <name>forms</name>
     <message>
         <source>Clicks the control</source>

@@ -3,6 +3,11 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -604,11 +609,54 @@ private:
     int held_ = 0;
 };
 
+// A reference to an object on the accessibility bus: its connection's name
+// and its path.
+QVariant busReference(const QDBusConnection& bus, const QString& path) {
+    QDBusArgument reference;
+    reference.beginStructure();
+    reference << bus.baseService() << QDBusObjectPath(path);
+    reference.endStructure();
+    return QVariant::fromValue(reference);
+}
+
+// The toolkit tells the accessibility bus that a widget is showing or no
+// longer showing, but never that it became visible or invisible, and a screen
+// reader's review of a window asks for both: what is not visible it leaves
+// out. The visible state goes on the bridge's own connection, so that it
+// comes from the object the screen reader knows.
+void tellVisible(QWidget* w, bool visible) {
+    if (!QAccessible::isActive()) return;
+    const QDBusConnection bus(QStringLiteral("a11y"));
+    if (!bus.isConnected()) return;
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
+    if (!iface || !iface->isValid()) return;
+    const QString path = QStringLiteral("/org/a11y/atspi/accessible/") + QString::number(QAccessible::uniqueId(iface));
+    QDBusMessage changed =
+        QDBusMessage::createSignal(path, QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("StateChanged"));
+    changed.setArguments({QStringLiteral("visible"), visible ? 1 : 0, 0,
+                          QVariant::fromValue(QDBusVariant(busReference(bus, path))),
+                          busReference(bus, QStringLiteral("/org/a11y/atspi/accessible/root"))});
+    bus.send(changed);
+}
+
+// Watches every widget's showing and hiding by the program (not the window
+// manager's mapping, which the toolkit does not report either).
+class VisibilityWatcher : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if ((type == QEvent::Show || type == QEvent::Hide) && !event->spontaneous() && watched->isWidgetType())
+            tellVisible(static_cast<QWidget*>(watched), type == QEvent::Show);
+        return false;
+    }
+};
+
 }  // namespace
 
 void InstallAccessibility() {
     static const bool installed = [] {
         QAccessible::installFactory(factory);
+        if (qApp) qApp->installEventFilter(new VisibilityWatcher);
         return true;
     }();
     (void)installed;

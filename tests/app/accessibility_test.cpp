@@ -33,13 +33,17 @@ QString description(QAccessibleInterface* i) { return i->text(QAccessible::Descr
 bool anonymous(QAccessible::Role role) { return role == QAccessible::Client || role == QAccessible::NoRole; }
 
 // Everything assistive technology finds in a window that is on the screen.
-void expectEveryShownPartNamed(QAccessibleInterface* i, const QString& path) {
+// A part that repeats the name of what holds it is heard twice over and
+// cannot be told from it.
+void expectEveryShownPartNamed(QAccessibleInterface* i, const QString& path, const QString& parentName = {}) {
     if (i->state().invisible) return;
     const QString here =
         path + QLatin1Char('/') + QString::fromLatin1(qAccessibleRoleString(i->role())) + QLatin1Char(' ') + name(i);
     EXPECT_FALSE(anonymous(i->role())) << here.toStdString() << " has no role";
     EXPECT_FALSE(name(i).trimmed().isEmpty()) << here.toStdString() << " has no name";
-    for (int k = 0; k < i->childCount(); ++k) expectEveryShownPartNamed(i->child(k), here);
+    EXPECT_NE(name(i).toStdString(), parentName.toStdString())
+        << here.toStdString() << " has the name of what holds it";
+    for (int k = 0; k < i->childCount(); ++k) expectEveryShownPartNamed(i->child(k), here, name(i));
 }
 
 class AccessibilityTest : public testsupport::ProgramTest {
@@ -120,7 +124,7 @@ TEST_F(AccessibilityTest, ControlsSayWhatTheyAre) {
         {of(f.Picture2), QAccessible::Button, QStringLiteral("Show the splash picture")},
         {of(form2()), QAccessible::Window, QStringLiteral("Vireta")},
         {of(form2().Image1), QAccessible::Graphic, QStringLiteral("Splash picture")},
-        {of(p), QAccessible::PopupMenu, QStringLiteral("Vireta  PopUp  1.10")},
+        {of(p), QAccessible::PopupMenu, QStringLiteral("Canvas menu")},
         {of(p.PpTitle), QAccessible::StaticText, QStringLiteral("Vireta  PopUp  1.10")},
         // Without the access mark and the two leading blanks.
         {of(p.Label1(0)), QAccessible::MenuItem, QStringLiteral("切り取り(T)")},

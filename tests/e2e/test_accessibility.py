@@ -143,7 +143,8 @@ class Accessibility(vireta_e2e.TestCase):
                 pass
 
         # What a screen reader hears: new names, parts that show and hide.
-        for kind in ("object:property-change:accessible-name", "object:state-changed:showing"):
+        for kind in ("object:property-change:accessible-name", "object:state-changed:showing",
+                     "object:state-changed:visible"):
             pyatspi.Registry.registerEventListener(listen, kind)
 
         with self.session() as s:
@@ -251,11 +252,14 @@ class Accessibility(vireta_e2e.TestCase):
             self.assertIn((pyatspi.ROLE_PUSH_BUTTON, "Stop"), named)
             self.assertIn((pyatspi.ROLE_PUSH_BUTTON, "Start"), named)
             self.assertIn((pyatspi.ROLE_LINK, SUMMARY), named)
-            shown = [(role, name, up) for kind, role, name, up in heard if kind.endswith("showing")]
-            for window in [(pyatspi.ROLE_FRAME, "Vireta", 0), (pyatspi.ROLE_FRAME, MAIN_TITLE, 1),
-                           (pyatspi.ROLE_POPUP_MENU, "Vireta  PopUp  1.10", 1),
-                           (pyatspi.ROLE_POPUP_MENU, "Vireta  PopUp  1.10", 0)]:
-                self.assertIn(window, shown)
+            # A screen reader's review leaves out what is not visible: both
+            # states change together.
+            for state in ("showing", "visible"):
+                shown = [(role, name, up) for kind, role, name, up in heard if kind.endswith(state)]
+                for window in [(pyatspi.ROLE_FRAME, "Vireta", 0), (pyatspi.ROLE_FRAME, MAIN_TITLE, 1),
+                               (pyatspi.ROLE_POPUP_MENU, "Canvas menu", 1),
+                               (pyatspi.ROLE_POPUP_MENU, "Canvas menu", 0)]:
+                    self.assertIn(window, shown, state)
             self.assertTrue(program.alive())
 
 

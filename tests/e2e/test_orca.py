@@ -162,7 +162,7 @@ class ScreenReader(vireta_e2e.TestCase):
             # The popup from the keyboard: Shift+F10, Down to copy, Return.
             orca.mark()
             s.key("shift+F10")
-            orca.hear(lambda line: "切り取り" in line or "PopUp" in line, "the popup")
+            orca.hear(lambda line: "切り取り" in line or "キャンバスのメニュー" in line, "the popup")
             orca.mark()
             s.key("Down", "Down")
             orca.hear_text("コピー", "the copy item")
@@ -176,7 +176,7 @@ class ScreenReader(vireta_e2e.TestCase):
             wait_until(lambda: s.active_window() == main, STEP, message="the main window active again")
             orca.mark()
             s.key("shift+F10")
-            orca.hear(lambda line: "切り取り" in line or "PopUp" in line, "the popup again")
+            orca.hear(lambda line: "切り取り" in line or "キャンバスのメニュー" in line, "the popup again")
             s.key("p")
             orca.hear_text("青の濃さ 0", "the editor's palette")
             orca.mark()
