@@ -353,6 +353,12 @@ TEST_F(AccessibilityTest, ANewCaptionAndARefusedStartAreAnnounced) {
         }
         return {};
     };
+    // The announcement rides on the repaint that shows the change, which
+    // comes at the display's pace: wait for it rather than for a fixed time.
+    auto announcedSoon = [&](const QString& expected) {
+        for (int waited = 0; waited < 2000 && announced() != expected; waited += 20) processEvents(20);
+        return announced();
+    };
     f.Command1.SetFocus();
     QWidget* button = f.Command1.widget();
     for (int waited = 0; waited < 2000 && !button->hasFocus(); waited += 20) processEvents(20);
@@ -367,10 +373,10 @@ TEST_F(AccessibilityTest, ANewCaptionAndARefusedStartAreAnnounced) {
     QTest::keyClick(f.Command1.widget(), Qt::Key_Space);
     processEvents(20);
     ASSERT_TRUE(f.Timer1.Enabled());
-    EXPECT_EQ(announced(), QStringLiteral("Stop"));
+    EXPECT_EQ(announcedSoon(QStringLiteral("Stop")), QStringLiteral("Stop"));
     QTest::keyClick(f.Command1.widget(), Qt::Key_Space);
     processEvents(20);
-    EXPECT_EQ(announced(), QStringLiteral("Start"));
+    EXPECT_EQ(announcedSoon(QStringLiteral("Start")), QStringLiteral("Start"));
 }
 
 // The names and descriptions the program adds are read in Japanese, as its
