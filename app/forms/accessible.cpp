@@ -643,6 +643,7 @@ void tellVisible(QWidget* w, bool visible) {
 // manager's mapping, which the toolkit does not report either).
 class VisibilityWatcher : public QObject {
 public:
+    explicit VisibilityWatcher(QObject* parent) : QObject(parent) {}
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
         if ((type == QEvent::Show || type == QEvent::Hide) && !event->spontaneous() && watched->isWidgetType())
@@ -656,7 +657,7 @@ public:
 void InstallAccessibility() {
     static const bool installed = [] {
         QAccessible::installFactory(factory);
-        if (qApp) qApp->installEventFilter(new VisibilityWatcher);
+        if (qApp) qApp->installEventFilter(new VisibilityWatcher(qApp));  // goes with the application
         return true;
     }();
     (void)installed;
