@@ -162,6 +162,8 @@ void WindowGeometry::unmapped() {
     maxLast_.reset();
     beforeReports_.reset();
     pending_.reset();
+    earlier_.clear();
+    lastAsked_.reset();
     restoring_ = false;
 }
 
@@ -248,6 +250,15 @@ void WindowGeometry::reported(const PixelRect& client, std::optional<Frame> fram
     // with, framed, again and again before it carries the request out.
     const bool mappedSizeStill = frameLate_ && client.w == mappedSize_.first && client.h == mappedSize_.second;
     if (pending_ && client != *pending_ && (mappedSizeStill || ++staleReports_ <= 3)) return;
+    // A window manager under load may carry out a burst of requests out of
+    // order, or drop the last: the window then sits where the program asked
+    // it to be before, not where the user put it. It is asked once more.
+    if (!reasked_ && std::find(earlier_.begin(), earlier_.end(), client) != earlier_.end()) {
+        reasked_ = true;
+        earlier_.clear();
+        dirty_ = true;
+        return;
+    }
     // Moved or resized by the user or the window manager: that is where the
     // window is now.
     pending_.reset();
@@ -320,6 +331,8 @@ std::optional<PixelRect> WindowGeometry::nextRequest() {
     dirty_ = false;
     askedAgain_ = false;
     const PixelRect want = normalClient();
+    if (mapped_ && lastAsked_ && *lastAsked_ != want) earlier_.push_back(*lastAsked_);
+    lastAsked_ = want;
     pending_ = want;
     staleReports_ = 0;
     return want;
@@ -330,14 +343,24 @@ std::optional<PixelRect> WindowGeometry::settled(const PixelRect& platformHas) {
     beforeReports_.reset();
     frameLate_ = false;
     leftMaximised_ = false;
-    // A window manager under load may apply a frameless window's requests
-    // out of order or drop one (the popup, thirty requests a millisecond):
-    // when the reports have settled elsewhere than the program's last
-    // request, it is asked once more.
-    if (framed_ || askedAgain_ || !mapped_ || !placed()) return std::nullopt;
+    earlier_.clear();
+    reasked_ = false;
+    // A window manager under load may apply a burst of requests out of
+    // order or drop one (the popup, thirty requests a millisecond; a framed
+    // window's request for the size in a frame learnt late): when the
+    // reports have settled elsewhere than the program's last request, it is
+    // asked once more. A window moved by the user is where the program
+    // wants it, as the reports made it so.
+    if (askedAgain_ || !mapped_ || !placed() || state_ != WinState::Normal || platformState_ != WinState::Normal ||
+        restoring_ || (framed_ && !frameSeen_))
+        return std::nullopt;
     const PixelRect wanted = normalClient();
     if (platformHas == wanted) return std::nullopt;
     askedAgain_ = true;
+    if (framed_) {
+        pending_ = lastAsked_ = wanted;
+        staleReports_ = 0;
+    }
     return wanted;
 }
 

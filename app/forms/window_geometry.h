@@ -9,6 +9,7 @@
 #include <array>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "app/forms/units.h"
 
@@ -171,6 +172,11 @@ private:
     // Asked of the platform and not yet answered: reports of other
     // rectangles meanwhile are answers to earlier requests.
     std::optional<PixelRect> pending_;
+    // Requests superseded by a later one since the reports last settled,
+    // and whether one of them was found carried out in place of the last.
+    std::vector<PixelRect> earlier_;
+    std::optional<PixelRect> lastAsked_;
+    bool reasked_ = false;
     // The normal rectangle before the reports that moved or resized the
     // window last: a window manager that maximises a window may report
     // the new rectangle before the new state, and then those reports were

@@ -3,7 +3,8 @@
 // size, a passing frame, the maximised rectangle reported before the state,
 // a frame reported a state late, as the toolkit reads it), and every
 // seed plays a start-up, restarts, a maximise and a close in its own order
-// of reports, with stray repeats of old reports and the settle timer firing
+// of reports, with stray repeats of old reports, bursts of requests carried
+// through in another order or with one dropped, and the settle timer firing
 // at any moment. Whatever the order, the user must see what every desktop
 // owes: the first start's client 312x213 (or the outer minimum) centred with
 // its frame, no creep over restarts, a maximised window saved with its
@@ -37,6 +38,13 @@ constexpr int ScreenW = 1024, ScreenH = 768;
 constexpr int MinOuterH = 220, MinOuterW = 271;  // the main window's minimum, in pixels
 
 enum class Told { AtOnce, LateBeforeTheMap, AfterTheMap };
+// How a window manager under load carries out the requests queued since it
+// last looked: all of them in order, in some other order, or one left out.
+enum class Burst { InOrder, OutOfOrder, DropsOne };
+const Burst kBursts[] = {Burst::InOrder, Burst::OutOfOrder, Burst::DropsOne};
+const char* name(Burst b) {
+    return b == Burst::InOrder ? "in order" : b == Burst::OutOfOrder ? "out of order" : "drops one";
+}
 
 struct Behaviour {
     const char* name;
@@ -72,7 +80,7 @@ std::string str(const Frame& f) {
 // One run of the program under one window manager, with one seed.
 class Desktop {
 public:
-    Desktop(const Behaviour& b, unsigned seed) : b_(b), rng_(seed) {}
+    Desktop(const Behaviour& b, unsigned seed, Burst burst = Burst::InOrder) : b_(b), burst_(burst), rng_(seed) {}
 
     std::string steps() const { return log_.str(); }
 
@@ -160,18 +168,39 @@ public:
         for (int guard = 0; guard < 40; ++guard) {
             react(g);
             if (queued_.empty()) break;
-            const PixelRect r = queued_.front();
-            queued_.erase(queued_.begin());
-            const PixelRect before = client_;
-            if (state_ == 0) client_ = r;
-            if (chance(4)) report(g, before, frame());
-            report(g, client_, frame());
+            std::vector<PixelRect> burst;
+            if (burst_ == Burst::InOrder) {
+                burst.push_back(queued_.front());
+                queued_.erase(queued_.begin());
+            } else {
+                burst.swap(queued_);
+                if (burst_ == Burst::OutOfOrder && burst.size() > 1)
+                    std::swap(burst[rng_() % (burst.size() - 1)], burst.back());
+                if (burst_ == Burst::DropsOne && !dropped_ && chance(2)) {
+                    dropped_ = true;
+                    const auto gone = burst.begin() + long(rng_() % burst.size());
+                    log_ << "  drops " << str(*gone) << "\n";
+                    burst.erase(gone);
+                }
+            }
+            for (const PixelRect& r : burst) {
+                const PixelRect before = client_;
+                if (state_ == 0) client_ = r;
+                if (chance(4)) report(g, before, frame());
+                report(g, client_, frame());
+            }
             if (chance(6)) settle(g);
         }
         report(g, client_, frame());
         react(g);
         settle(g);
         react(g);
+        // Asked once more after the settle: carried out as asked.
+        while (!queued_.empty()) {
+            if (state_ == 0) client_ = queued_.front();
+            queued_.erase(queued_.begin());
+            report(g, client_, frame());
+        }
     }
 
     void maximise(WindowGeometry& g) {
@@ -232,11 +261,17 @@ private:
     }
     void settle(WindowGeometry& g) {
         log_ << "  settled\n";
-        g.settled();
+        if (const auto r = g.settled(client_)) {
+            log_ << "  asks again " << str(*r) << "\n";
+            queued_.push_back(*r);
+            asked_ = *r;
+        }
     }
     bool chance(unsigned one_in) { return rng_() % one_in == 0; }
 
     const Behaviour& b_;
+    Burst burst_;
+    bool dropped_ = false;  // one request in a run
     std::mt19937 rng_;
     std::ostringstream log_;
     PixelRect client_;
@@ -250,32 +285,37 @@ private:
 constexpr unsigned kSeeds = 200;
 
 TEST(SimulatedWindowManagers, FirstStartIsTheDesignCentredWithItsFrameAndRestartsDoNotCreep) {
-    for (const Behaviour& b : kBehaviours) {
-        for (unsigned seed = 0; seed < kSeeds; ++seed) {
-            WindowGeometry::forgetFrames();
-            Desktop d(b, seed);
-            WindowGeometry first(true);
-            d.start(first, std::nullopt);
-            const Frame f = b.frame;
-            const PixelRect outer = d.outer();
-            const std::string where = std::string(b.name) + ", seed " + std::to_string(seed) + ":\n" + d.steps();
-            EXPECT_EQ(d.client().w, 312) << where;
-            EXPECT_EQ(d.client().h, std::max(213, MinOuterH - f.top - f.bottom)) << where;
-            EXPECT_LE(std::abs(2 * outer.x + outer.w - ScreenW), 2) << where;
-            EXPECT_LE(std::abs(2 * outer.y + outer.h - ScreenH), 2) << where;
-            EXPECT_EQ(Desktop::saved(first), outer) << "the program reads where the window is\n" << where;
-            if (HasFailure()) return;
-
-            PixelRect saved = d.close(first);
-            for (int run = 1; run <= 3; ++run) {
-                Desktop again(b, seed * 7 + unsigned(run));
-                WindowGeometry g(true);
-                again.start(g, saved);
-                EXPECT_EQ(again.outer(), saved) << "restart " << run << ", " << b.name << ", seed " << seed << ":\n"
-                                                << again.steps();
-                EXPECT_EQ(again.close(g), saved) << "restart " << run << ", " << b.name << ", seed " << seed << ":\n"
-                                                 << again.steps();
+    for (const Burst burst : kBursts) {
+        for (const Behaviour& b : kBehaviours) {
+            for (unsigned seed = 0; seed < kSeeds; ++seed) {
+                WindowGeometry::forgetFrames();
+                Desktop d(b, seed, burst);
+                WindowGeometry first(true);
+                d.start(first, std::nullopt);
+                const Frame f = b.frame;
+                const PixelRect outer = d.outer();
+                const std::string where =
+                    std::string(b.name) + ", " + name(burst) + ", seed " + std::to_string(seed) + ":\n" + d.steps();
+                EXPECT_EQ(d.client().w, 312) << where;
+                EXPECT_EQ(d.client().h, std::max(213, MinOuterH - f.top - f.bottom)) << where;
+                EXPECT_LE(std::abs(2 * outer.x + outer.w - ScreenW), 2) << where;
+                EXPECT_LE(std::abs(2 * outer.y + outer.h - ScreenH), 2) << where;
+                EXPECT_EQ(Desktop::saved(first), outer) << "the program reads where the window is\n" << where;
                 if (HasFailure()) return;
+
+                PixelRect saved = d.close(first);
+                for (int run = 1; run <= 3; ++run) {
+                    Desktop again(b, seed * 7 + unsigned(run), burst);
+                    WindowGeometry g(true);
+                    again.start(g, saved);
+                    EXPECT_EQ(again.outer(), saved)
+                        << "restart " << run << ", " << b.name << ", " << name(burst) << ", seed " << seed << ":\n"
+                        << again.steps();
+                    EXPECT_EQ(again.close(g), saved)
+                        << "restart " << run << ", " << b.name << ", " << name(burst) << ", seed " << seed << ":\n"
+                        << again.steps();
+                    if (HasFailure()) return;
+                }
             }
         }
     }
@@ -283,17 +323,20 @@ TEST(SimulatedWindowManagers, FirstStartIsTheDesignCentredWithItsFrameAndRestart
 
 TEST(SimulatedWindowManagers, AMaximisedWindowIsSavedWithItsNormalRectangle) {
     const PixelRect place{100, 80, 400, 300};
-    for (const Behaviour& b : kBehaviours) {
-        for (unsigned seed = 0; seed < kSeeds; ++seed) {
-            WindowGeometry::forgetFrames();
-            Desktop d(b, seed);
-            WindowGeometry g(true);
-            d.start(g, place);
-            d.maximise(g);
-            const std::string where = std::string(b.name) + ", seed " + std::to_string(seed) + ":\n";
-            EXPECT_EQ(g.state(), forms::WinState::Maximised) << where << d.steps();
-            EXPECT_EQ(d.close(g), place) << where << d.steps();
-            if (HasFailure()) return;
+    for (const Burst burst : kBursts) {
+        for (const Behaviour& b : kBehaviours) {
+            for (unsigned seed = 0; seed < kSeeds; ++seed) {
+                WindowGeometry::forgetFrames();
+                Desktop d(b, seed, burst);
+                WindowGeometry g(true);
+                d.start(g, place);
+                d.maximise(g);
+                const std::string where =
+                    std::string(b.name) + ", " + name(burst) + ", seed " + std::to_string(seed) + ":\n";
+                EXPECT_EQ(g.state(), forms::WinState::Maximised) << where << d.steps();
+                EXPECT_EQ(d.close(g), place) << where << d.steps();
+                if (HasFailure()) return;
+            }
         }
     }
 }
