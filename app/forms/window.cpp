@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -21,6 +22,11 @@
 #include "app/forms/menu.h"
 #include "app/forms/runtime.h"
 #include "app/forms/x11.h"
+
+// What a window asked of the platform and what the platform reported, in
+// order: the trail to follow when a window manager puts a window elsewhere
+// than the program meant (QT_LOGGING_RULES="vireta.geometry.debug=true").
+Q_LOGGING_CATEGORY(geometryLog, "vireta.geometry", QtWarningMsg)
 
 namespace forms {
 namespace detail {
@@ -153,6 +159,7 @@ Window::Window(WindowStyle style)
     settle_->setInterval(400);
     QObject::connect(settle_, &QTimer::timeout, widget_, [this] {
         const QRect g = widget_->geometry();
+        qCDebug(geometryLog) << widget_->windowTitle() << "settled" << g;
         if (const std::optional<PixelRect> r = geometry_.settled({g.x(), g.y(), g.width(), g.height()}))
             widget_->setGeometry(QRect(r->x, r->y, r->w, r->h));
     });
@@ -205,6 +212,8 @@ void Window::learnFrame() {
         f = platformFrame();
     }
     if (!f) f = WindowGeometry::rememberedFrame(styleKey());
+    qCDebug(geometryLog) << widget_->windowTitle() << "frame before the map"
+                         << (f ? QMargins(f->left, f->top, f->right, f->bottom) : QMargins(-1, -1, -1, -1));
     if (f) geometry_.frameAnswered(*f);
 }
 
@@ -217,6 +226,7 @@ void Window::applyGeometry() {
         const std::optional<PixelRect> r = geometry_.nextRequest();
         if (!r) break;
         const QRect wanted(r->x, r->y, r->w, r->h);
+        qCDebug(geometryLog) << widget_->windowTitle() << "ask" << wanted << "placed" << geometry_.placed();
         if (!geometry_.placed()) {
             // Never placed by anyone: the platform places it.
             if (widget_->size() != wanted.size()) widget_->resize(wanted.size());
@@ -407,12 +417,17 @@ void Window::syncNative() {
     // An answer that came after the wait: the layout is made again on it
     // before the window reaches the screen.
     if (geometry_.frameAwaited())
-        if (const std::optional<Frame> f = detail::AnsweredFrameExtents(widget_)) geometry_.frameAnswered(*f);
+        if (const std::optional<Frame> f = detail::AnsweredFrameExtents(widget_)) {
+            qCDebug(geometryLog) << widget_->windowTitle() << "frame answered late"
+                                 << QMargins(f->left, f->top, f->right, f->bottom);
+            geometry_.frameAnswered(*f);
+        }
     applyGeometry();
     notifyResizeIfChanged();
     if (!shown_) return;  // hidden again by its own Resize
     if (!style_.inTaskbar) detail::KeepOutOfTaskbar(widget_);
     geometry_.mapped();
+    qCDebug(geometryLog) << widget_->windowTitle() << "map" << widget_->geometry();
     order().broughtUp(this);
     const WinState state = geometry_.state();
     if (state == WinState::Maximised)
@@ -539,6 +554,8 @@ void Window::platformResized() {
     const QRect g = widget_->geometry();
     const std::optional<Frame> f = platformFrame();
     settle_->start();
+    qCDebug(geometryLog) << widget_->windowTitle() << "report" << g
+                         << (f ? QMargins(f->left, f->top, f->right, f->bottom) : QMargins(-1, -1, -1, -1));
     geometry_.reported({g.x(), g.y(), g.width(), g.height()}, f);
     if (f && style_.titleBar && !(widget_->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)))
         WindowGeometry::rememberFrame(styleKey(), *f);
@@ -548,6 +565,7 @@ void Window::platformResized() {
 
 void Window::platformStateChanged() {
     const Qt::WindowStates s = widget_->windowState();
+    qCDebug(geometryLog) << widget_->windowTitle() << "state" << s;
     geometry_.stateReported(s & Qt::WindowMinimized   ? WinState::Minimised
                             : s & Qt::WindowMaximized ? WinState::Maximised
                                                       : WinState::Normal);

@@ -151,6 +151,7 @@ void WindowGeometry::mapped() {
     // platform had it before it saw the program's request.
     pending_ = normalClient();
     mappedSize_ = {pending_->w, pending_->h};
+    lastReported_.reset();
     staleReports_ = 0;
 }
 
@@ -207,7 +208,13 @@ void WindowGeometry::reported(const PixelRect& client, std::optional<Frame> fram
         }
         return;
     }
-    if (frame && (!frameSeen_ || (frameLate_ && *frame != frame_))) {
+    // A frame put together in steps changes around a client of the same
+    // size; a frame that changes with the size is a new state's first
+    // report (a window manager that takes the borders off as it maximises
+    // says so before it tells the state).
+    const bool sameSize = lastReported_ && lastReported_->first == client.w && lastReported_->second == client.h;
+    lastReported_ = {client.w, client.h};
+    if (frame && (!frameSeen_ || (frameLate_ && *frame != frame_ && sameSize))) {
         if (!frameSeen_) frameLate_ = !frameKnown_;
         frameSeen_ = true;
         const bool changed = !frameKnown_ || *frame != frame_;
@@ -249,6 +256,13 @@ void WindowGeometry::reported(const PixelRect& client, std::optional<Frame> fram
     // window manager under load reports the size the window was mapped
     // with, framed, again and again before it carries the request out.
     const bool mappedSizeStill = frameLate_ && client.w == mappedSize_.first && client.h == mappedSize_.second;
+    // Or it carries the request out and then puts the window back to the
+    // size it was mapped with, as it finishes framing it: that size was
+    // decided on a frame assumed to be none, and is asked away again.
+    if (mappedSizeStill && !pending_ && (client.w != normalClient().w || client.h != normalClient().h)) {
+        dirty_ = true;
+        return;
+    }
     if (pending_ && client != *pending_ && (mappedSizeStill || ++staleReports_ <= 3)) return;
     // A window manager under load may carry out a burst of requests out of
     // order, or drop the last: the window then sits where the program asked

@@ -189,6 +189,7 @@ private:
     std::optional<Normal> beforeReports_;
     int staleReports_ = 0;
     std::pair<int, int> mappedSize_;  // the client size the window was mapped with
+    std::optional<std::pair<int, int>> lastReported_;  // the client size reported last while mapped
     bool dirty_ = false;
     bool askedAgain_ = false;  // since the program's last request
     int notedW_ = -1, notedH_ = -1;

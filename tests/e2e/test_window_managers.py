@@ -184,7 +184,13 @@ class WindowManagers(vireta_e2e.TestCase):
             # Three restarts: the window comes back where it was, every time.
             for run in range(3):
                 v = Vireta(s, self, program=s.start_program(self.binary(), files={"settings.ini": app.read("settings.ini")}))
-                self.assertEqual(s.outer_geometry(v.main), first_outer, f"restart {run + 1}")
+                # A window manager that never tells the frame before the map
+                # frames the window first at the size asked on no frame; the
+                # program then asks again with the real one.
+                wait_until(lambda: s.outer_geometry(v.main) == first_outer, 5,
+                           message=lambda: f"restart {run + 1}: back at {first_outer}, at {s.outer_geometry(v.main)}")
+                time.sleep(0.5)
+                self.assertEqual(s.outer_geometry(v.main), first_outer, f"restart {run + 1}, and stays")
                 app = v.app
                 again, _ = settings_geometry(self.close_and_read(s, v))
                 self.assertEqual(again, saved, f"saved again after restart {run + 1}")

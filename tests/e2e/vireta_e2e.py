@@ -531,6 +531,16 @@ class Session:
 
     def _start_other_window_manager(self):
         argv, title = WINDOW_MANAGERS[self.window_manager]
+        if self.window_manager == "fluxbox":
+            # Fluxbox's first start sets its style's wallpaper through a
+            # helper that fails on a bare server and says so in a window of
+            # its own, which comes up whenever the helper gets to it and
+            # takes the focus from whatever the journey is looking at. A
+            # desktop whose wallpaper works shows no such window.
+            overlay = os.path.join(self.env["HOME"], ".fluxbox", "overlay")
+            os.makedirs(os.path.dirname(overlay), exist_ok=True)
+            with open(overlay, "w") as f:
+                f.write("background: none\n")
         # No desktop settings daemon: the window managers that read GSettings
         # take their defaults from memory.
         self.wm = self.spawn(argv, log_name=self.window_manager, env={"GSETTINGS_BACKEND": "memory"})

@@ -1,7 +1,8 @@
 // The window geometry model driven through a simulated window manager: each
 // behaviour seen on a real desktop is a switch (when the frame is told, its
 // size, a passing frame, the maximised rectangle reported before the state,
-// a frame reported a state late, as the toolkit reads it), and every
+// a frame reported a state late, as the toolkit reads it, a window
+// manager under load), and every
 // seed plays a start-up, restarts, a maximise and a close in its own order
 // of reports, with stray repeats of old reports, bursts of requests carried
 // through in another order or with one dropped, and the settle timer firing
@@ -54,6 +55,12 @@ struct Behaviour {
     bool passingFrame;     // frames in steps: a frame a pixel off comes first
     bool sizeBeforeState;  // reports the maximised rectangle before the state
     bool frameLags;        // the frame reported is the one of the state before, as the toolkit read it
+    // Under load: once it has carried out the requests after the map,
+    // puts the window back to the size it was mapped with as it finishes
+    // framing it; and the user maximises before the reports settle, which
+    // it does in steps (the height first, then the width with the frame
+    // of the maximised state).
+    bool underLoad = false;
 };
 
 const Behaviour kBehaviours[] = {
@@ -64,6 +71,8 @@ const Behaviour kBehaviours[] = {
     {"never answers", Told::AfterTheMap, {2, 24, 2, 2}, {0, 24, 0, 0}, false, false, true},
     {"no frame at all", Told::AtOnce, {0, 0, 0, 0}, {0, 0, 0, 0}, false, false, false},
     {"no frame, learnt after the map", Told::AfterTheMap, {0, 0, 0, 0}, {0, 0, 0, 0}, false, true, false},
+    {"never answers, frames in steps, under load", Told::AfterTheMap, {1, 20, 1, 4}, {0, 19, 0, 3}, true, true, false,
+     true},
 };
 
 std::string str(const PixelRect& r) {
@@ -83,6 +92,8 @@ public:
     Desktop(const Behaviour& b, unsigned seed, Burst burst = Burst::InOrder) : b_(b), burst_(burst), rng_(seed) {}
 
     std::string steps() const { return log_.str(); }
+    // The user maximises the window as soon as it shows.
+    void quickUser() { quickUser_ = true; }
 
     // The outer rectangle the window manager has the window at.
     PixelRect outer() const {
@@ -158,6 +169,7 @@ public:
             client_.y += b_.frame.top;
         }
         frameOn_ = true;
+        mappedSize_ = client_;
         report(g, client_, frame());
         play(g);
     }
@@ -189,10 +201,20 @@ public:
                 if (chance(4)) report(g, before, frame());
                 report(g, client_, frame());
             }
-            if (chance(6)) settle(g);
+            if (b_.underLoad && !backToTheMap_ && queued_.empty() &&
+                (client_.w != mappedSize_.w || client_.h != mappedSize_.h)) {
+                backToTheMap_ = true;
+                client_.w = mappedSize_.w;
+                client_.h = mappedSize_.h;
+                log_ << "back to the size mapped with\n";
+                report(g, client_, frame());
+            }
+            // The reports settle only once the window manager has finished.
+            if (chance(6) && (!b_.underLoad || backToTheMap_)) settle(g);
         }
         report(g, client_, frame());
         react(g);
+        if (b_.underLoad && quickUser_) return;  // the user acts before the reports settle
         settle(g);
         react(g);
         // Asked once more after the settle: carried out as asked.
@@ -208,7 +230,23 @@ public:
         normalBefore_ = client_;
         const Frame mf = b_.maximisedFrame;
         const PixelRect max{mf.left, mf.top, ScreenW - mf.left - mf.right, ScreenH - mf.top - mf.bottom};
-        if (b_.sizeBeforeState) report(g, max, frame());
+        if (b_.underLoad) {
+            const Frame nf = b_.frame;
+            report(g, {client_.x, client_.y, client_.w, ScreenH - nf.top - nf.bottom}, nf);
+            report(g, {client_.x, nf.top, client_.w, ScreenH - nf.top - nf.bottom}, nf);
+            report(g, max, mf);
+            if (!queued_.empty()) {
+                // A request that reaches it while it maximises: it carries
+                // it out and gives up the maximising.
+                client_ = queued_.back();
+                queued_.clear();
+                log_ << "the request carried out, the window left normal\n";
+                report(g, client_, nf);
+                return;
+            }
+        } else if (b_.sizeBeforeState) {
+            report(g, max, frame());
+        }
         state_ = 2;
         log_ << "state 2\n";
         g.stateReported(forms::WinState::Maximised);
@@ -278,6 +316,9 @@ private:
     PixelRect asked_;
     PixelRect normalBefore_;
     std::vector<PixelRect> queued_;
+    PixelRect mappedSize_;
+    bool backToTheMap_ = false;
+    bool quickUser_ = false;
     bool frameOn_ = false;
     int state_ = 0;
 };
@@ -329,6 +370,7 @@ TEST(SimulatedWindowManagers, AMaximisedWindowIsSavedWithItsNormalRectangle) {
                 WindowGeometry::forgetFrames();
                 Desktop d(b, seed, burst);
                 WindowGeometry g(true);
+                d.quickUser();
                 d.start(g, place);
                 d.maximise(g);
                 const std::string where =
