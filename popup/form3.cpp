@@ -55,6 +55,7 @@ Form3::Form3() : forms::Window(forms::WindowStyle{false, false, false}) {
 
     Initialize = [this] { Form_Initialize(); };
     Load = [this] { Form_Load(); };
+    GotFocus = [this] { forms::AnnounceFocus(*this); };
     LostFocus = [this] { HidePopup(); };
     CloseRequest = [this] { HidePopup(); };  // as losing the focus: no command
     Label1.Click = [this](Int16 i) { Label1_Click(i); };

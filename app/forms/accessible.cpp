@@ -682,12 +682,16 @@ void TakeFocusFromTab(Control& control) { control.widget()->setFocusPolicy(Qt::S
 
 void Announce(Window& window, const QString& text) { detail::announce(window.widget(), text); }
 
-void AnnounceFocus(Control& control) {
-    QWidget* w = control.widget();
+namespace {
+void announceFocus(QWidget* w) {
     detail::keyboardItem() = w;
     QAccessibleEvent focus(w, QAccessible::Focus);
     QAccessible::updateAccessibility(&focus);
 }
+}  // namespace
+
+void AnnounceFocus(Control& control) { announceFocus(control.widget()); }
+void AnnounceFocus(Window& window) { announceFocus(window.widget()); }
 
 void TabOrder(std::initializer_list<Control*> controls) {
     const Control* previous = nullptr;

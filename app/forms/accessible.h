@@ -129,6 +129,10 @@ void Announce(Window& window, const QString& text);
 // whose window keeps the focus: assistive technology hears of it as of a
 // control that took the focus.
 void AnnounceFocus(Control& control);
+// Such a menu's window itself, as it takes the focus with nothing in it
+// reached yet: a screen reader that already counted the window active (a
+// key pressed as it opened) would otherwise present nothing.
+void AnnounceFocus(Window& window);
 
 // Tab goes from each control to the next in this order.
 void TabOrder(std::initializer_list<Control*> controls);
