@@ -385,9 +385,10 @@ void Window::Show() {
     if (order().shown(this)) QTimer::singleShot(0, widget_, [] { mapPending(); });
 }
 
-void Window::mapPending() {
-    if (OrderedWindow* taker = order().mapPending())
-        QTimer::singleShot(500, static_cast<Window*>(taker)->widget_, [] { order().handOverNow(); });
+void Window::mapPending() { handOverLater(order().mapPending()); }
+
+void Window::handOverLater(OrderedWindow* taker) {
+    if (taker) QTimer::singleShot(500, static_cast<Window*>(taker)->widget_, [] { order().handOverNow(); });
 }
 
 void Window::focusArrived(const Window* window) {
@@ -472,12 +473,9 @@ void Window::watchFrame() {
 }
 
 QWidget* Window::openingModalBox() {
-    // The windows the program showed first reach the screen first: mapped
-    // after the box, one would come up over it (a window manager raises a
-    // window that is mapped and asks for the focus), and the box, modal,
-    // would leave the program looking frozen.
-    mapPending();
-    const auto* top = static_cast<const Window*>(order().onTop());
+    OrderedWindow* taker = nullptr;
+    const auto* top = static_cast<const Window*>(order().boxOpens(taker));
+    handOverLater(taker);
     return top ? top->widget_ : QApplication::activeWindow();
 }
 

@@ -129,6 +129,9 @@ public:
     static QWidget* openingModalBox();
 
 private:
+    // The windows hidden behind taker go once it has the focus, or a while
+    // after it was mapped.
+    static void handOverLater(OrderedWindow* taker);
     bool wantsShown() const override;
     bool isMapped() const override;
     bool hasKeyboard() const override;

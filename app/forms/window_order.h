@@ -58,6 +58,17 @@ public:
     // The windows waiting to go, go now.
     void handOverNow();
 
+    // A modal box opens now. The windows waiting for the pass reach the
+    // screen first: mapped after the box, one would come up over it (a
+    // window manager raises a window that is mapped and asks for the
+    // focus), and the box, modal, would leave the program looking frozen.
+    // The answer is the window the box belongs above (nullptr: none);
+    // taker is what mapPending answered, for the caller to hand over.
+    OrderedWindow* boxOpens(OrderedWindow*& taker) {
+        taker = mapPending();
+        return onTop_;
+    }
+
     // Brought up or to the front by the program, or gone.
     void broughtUp(OrderedWindow* w) { onTop_ = w; }
     void wentDown(const OrderedWindow* w);

@@ -3,6 +3,8 @@
 // hiding that the splash, the main window and the editor do.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -21,14 +23,18 @@ public:
     bool mapped = false;
     bool keyboard = false;
     bool minimised = false;
+    WindowOrder* order = nullptr;  // told of each map and unmap, as a window tells it
 
     bool wantsShown() const override { return shown; }
     bool isMapped() const override { return mapped; }
     bool hasKeyboard() const override { return keyboard; }
     bool takesFocus() const override { return !minimised; }
+    const std::string& name() const { return name_; }
     void followVisible() override {
         if (shown == mapped) return;
         mapped = shown;
+        if (order && mapped) order->broughtUp(this);
+        if (order && !mapped) order->wentDown(this);
         log_.push_back((mapped ? "map " : "unmap ") + name_);
     }
 
@@ -113,6 +119,66 @@ TEST_F(OrderTest, AMinimisedWindowTakesNoFocusAndAMessageBoxBelongsAboveTheWindo
     order.broughtUp(&editor);
     order.forget(&editor);
     EXPECT_EQ(order.onTop(), nullptr);
+}
+
+// Any showing and hiding before a message box opens (a broken settings.ini
+// at start), with the event loop running at any moment between: under a
+// window manager that stacks and focuses each window as it maps, even over
+// a modal box, the box ends up on top, focused, above a window that is up.
+TEST_F(OrderTest, AMessageBoxOpenedAfterAnyShowingIsOnTopAndFocused) {
+    Fake* windows[] = {&splash, &main, &editor};
+    for (unsigned seed = 0; seed < 300; ++seed) {
+        std::mt19937 rng(seed);
+        WindowOrder fresh;
+        std::swap(order, fresh);
+        for (Fake* w : windows) {
+            w->shown = w->mapped = w->keyboard = false;
+            w->order = &order;
+        }
+        log.clear();
+        std::string steps;
+        for (int step = 0, n = 1 + int(rng() % 8); step < n; ++step) {
+            Fake& w = *windows[rng() % 3];
+            switch (rng() % 4) {
+                case 0:
+                case 1:
+                    show(w);
+                    steps += "show " + w.name() + "; ";
+                    break;
+                case 2:
+                    hide(w);
+                    steps += "hide " + w.name() + "; ";
+                    break;
+                default:
+                    order.mapPending();
+                    steps += "pass; ";
+            }
+        }
+        OrderedWindow* taker = nullptr;
+        OrderedWindow* above = order.boxOpens(taker);
+        log.push_back("map box");
+        // The event loop runs on under the box.
+        order.mapPending();
+        order.handOverNow();
+
+        std::vector<std::string> stack;  // bottom first; the last mapped has the focus
+        std::string focused;
+        for (const std::string& e : log) {
+            const std::string name = e.substr(e.find(' ') + 1);
+            std::erase(stack, name);
+            if (e.starts_with("map ")) {
+                stack.push_back(name);
+                focused = name;
+            }
+        }
+        const std::string where = "seed " + std::to_string(seed) + ": " + steps;
+        EXPECT_EQ(stack.back(), "box") << where;
+        EXPECT_EQ(focused, "box") << where;
+        if (above) {
+            EXPECT_TRUE(above->wantsShown() && above->isMapped()) << where;
+        }
+        if (HasFailure()) return;
+    }
 }
 
 }  // namespace
