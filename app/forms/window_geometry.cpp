@@ -256,21 +256,21 @@ void WindowGeometry::reported(const PixelRect& client, std::optional<Frame> fram
     // window manager under load reports the size the window was mapped
     // with, framed, again and again before it carries the request out.
     const bool mappedSizeStill = frameLate_ && client.w == mappedSize_.first && client.h == mappedSize_.second;
-    // Or it carries the request out and then puts the window back to the
-    // size it was mapped with, as it finishes framing it: that size was
-    // decided on a frame assumed to be none, and is asked away again.
-    if (mappedSizeStill && !pending_ && (client.w != normalClient().w || client.h != normalClient().h)) {
-        dirty_ = true;
-        return;
-    }
     if (pending_ && client != *pending_ && (mappedSizeStill || ++staleReports_ <= 3)) return;
     // A window manager under load may carry out a burst of requests out of
-    // order, or drop the last: the window then sits where the program asked
-    // it to be before, not where the user put it. It is asked once more.
-    if (!reasked_ && std::find(earlier_.begin(), earlier_.end(), client) != earlier_.end()) {
+    // order or drop the last, and one that frames a window late puts it back
+    // to the size it was mapped with (decided on a frame assumed to be none)
+    // as it finishes: the window then sits where, or at the size, the
+    // program asked before, not where the user put it. That is never taken
+    // for the user's doing: it is asked away at once, once, and again when
+    // the reports settle.
+    const PixelRect want = normalClient();
+    const bool sizeWanted = client.w == want.w && client.h == want.h;
+    if (std::any_of(earlier_.begin(), earlier_.end(), [&](const PixelRect& r) {
+            return r == client || (!sizeWanted && r.w == client.w && r.h == client.h);
+        })) {
+        if (!reasked_) dirty_ = true;
         reasked_ = true;
-        earlier_.clear();
-        dirty_ = true;
         return;
     }
     // Moved or resized by the user or the window manager: that is where the

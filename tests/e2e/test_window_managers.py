@@ -25,6 +25,10 @@ from vireta_e2e import Geometry, wait_until
 from journeys import BLUE, Vireta
 
 WM_ENV = "VIRETA_E2E_WM"
+
+# The program traces its geometry requests and the reports it gets into its
+# log, which a failing journey keeps.
+os.environ.setdefault("QT_LOGGING_RULES", "vireta.geometry.debug=true")
 ALL = ("openbox", "xfwm4", "metacity", "kwin_x11", "mutter", "icewm", "fluxbox")
 
 DESIGN = (312, 213)  # the main window's client area at design time

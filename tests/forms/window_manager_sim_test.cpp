@@ -40,7 +40,8 @@ constexpr int MinOuterH = 220, MinOuterW = 271;  // the main window's minimum, i
 
 enum class Told { AtOnce, LateBeforeTheMap, AfterTheMap };
 // How a window manager under load carries out the requests queued since it
-// last looked: all of them in order, in some other order, or one left out.
+// last looked: all of them in order, in some other order, or one of them
+// left out.
 enum class Burst { InOrder, OutOfOrder, DropsOne };
 const Burst kBursts[] = {Burst::InOrder, Burst::OutOfOrder, Burst::DropsOne};
 const char* name(Burst b) {
@@ -56,8 +57,9 @@ struct Behaviour {
     bool sizeBeforeState;  // reports the maximised rectangle before the state
     bool frameLags;        // the frame reported is the one of the state before, as the toolkit read it
     // Under load: once it has carried out the requests after the map,
-    // puts the window back to the size it was mapped with as it finishes
-    // framing it; and the user maximises before the reports settle, which
+    // puts the window back to an earlier size (the one it was mapped with,
+    // or one asked on a passing frame) as it finishes framing it, and may
+    // do so again after the program asked it away; and the user maximises before the reports settle, which
     // it does in steps (the height first, then the width with the frame
     // of the maximised state).
     bool underLoad = false;
@@ -169,7 +171,7 @@ public:
             client_.y += b_.frame.top;
         }
         frameOn_ = true;
-        mappedSize_ = client_;
+        had_ = {client_};
         report(g, client_, frame());
         play(g);
     }
@@ -188,7 +190,7 @@ public:
                 burst.swap(queued_);
                 if (burst_ == Burst::OutOfOrder && burst.size() > 1)
                     std::swap(burst[rng_() % (burst.size() - 1)], burst.back());
-                if (burst_ == Burst::DropsOne && !dropped_ && chance(2)) {
+                if (burst_ == Burst::DropsOne && !dropped_ && burst.size() > 1 && chance(2)) {
                     dropped_ = true;
                     const auto gone = burst.begin() + long(rng_() % burst.size());
                     log_ << "  drops " << str(*gone) << "\n";
@@ -200,17 +202,19 @@ public:
                 if (state_ == 0) client_ = r;
                 if (chance(4)) report(g, before, frame());
                 report(g, client_, frame());
+                if (state_ == 0) had_.push_back(client_);
             }
-            if (b_.underLoad && !backToTheMap_ && queued_.empty() &&
-                (client_.w != mappedSize_.w || client_.h != mappedSize_.h)) {
-                backToTheMap_ = true;
-                client_.w = mappedSize_.w;
-                client_.h = mappedSize_.h;
-                log_ << "back to the size mapped with\n";
-                report(g, client_, frame());
+            if (b_.underLoad && backAgain_ && queued_.empty()) {
+                backAgain_ = false;
+                back(g);
+            }
+            if (b_.underLoad && !backToEarlier_ && queued_.empty()) {
+                backToEarlier_ = true;
+                backAgain_ = chance(2);
+                back(g);
             }
             // The reports settle only once the window manager has finished.
-            if (chance(6) && (!b_.underLoad || backToTheMap_)) settle(g);
+            if (chance(6) && (!b_.underLoad || (backToEarlier_ && !backAgain_))) settle(g);
         }
         report(g, client_, frame());
         react(g);
@@ -316,8 +320,22 @@ private:
     PixelRect asked_;
     PixelRect normalBefore_;
     std::vector<PixelRect> queued_;
-    PixelRect mappedSize_;
-    bool backToTheMap_ = false;
+    // Back to the size of a rectangle the window had before the last one.
+    void back(WindowGeometry& g) {
+        std::vector<PixelRect> sizes;
+        for (const PixelRect& r : had_)
+            if (r.w != client_.w || r.h != client_.h) sizes.push_back(r);
+        if (sizes.empty()) return;
+        const PixelRect& r = sizes[rng_() % sizes.size()];
+        client_.w = r.w;
+        client_.h = r.h;
+        log_ << "back to an earlier size\n";
+        report(g, client_, frame());
+    }
+
+    std::vector<PixelRect> had_;  // the window's rectangles since it was mapped
+    bool backToEarlier_ = false;
+    bool backAgain_ = false;
     bool quickUser_ = false;
     bool frameOn_ = false;
     int state_ = 0;
