@@ -4,7 +4,8 @@ dummy module; what it would say is read from its debug log ("SPEECH
 OUTPUT"). Orca is started after the program, and finds it; the desktop
 asks for no language, so the names the program adds are Japanese. The walk: the
 splash passed with Return, the four keys typed,
-Start pressed with Space (Orca says "Stop"), the popup opened with
+Start pressed with Space (Orca says "Stop"), the key copied from the
+summary, the popup opened with
 Shift+F10 and its copy item chosen, the colour editor opened from the
 popup, a colour picked with the arrows and given to the drawing, the editor
 closed with Escape, and the program ended from the popup.
@@ -158,6 +159,18 @@ class ScreenReader(vireta_e2e.TestCase):
             orca.mark()
             s.key("space")
             orca.hear(lambda line: line.strip() == "Stop" or line.startswith("Stop"), "the button's new caption")
+
+            # The key: Tab to the summary, Space copies it.
+            orca.mark()
+            s.key("Tab")
+            orca.hear_text("Key1 : 5", "the summary")
+            orca.mark()
+            s.key("space")
+            orca.hear_text("Vireta Key をｺﾋﾟｰしました", "the key's copy message")
+            wait_until(lambda: "Key4 : 30" in (s.clipboard_text() or ""), STEP, message="the key on the clipboard")
+            orca.mark()
+            s.key("Return")  # the message box's OK
+            orca.hear(lambda line: "link" in line, "the summary again")
 
             # The popup from the keyboard: Shift+F10, Down to copy, Return.
             orca.mark()
