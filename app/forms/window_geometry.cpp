@@ -15,9 +15,37 @@ std::map<int, Frame>& frames() {
 }
 }  // namespace
 
-WindowGeometry::WindowGeometry(bool framed) : framed_(framed) {
-    // Without a frame there is nothing to learn.
-    frameKnown_ = !framed;
+// Without a frame there is nothing to learn.
+WindowGeometry::WindowGeometry(bool framed)
+    : framed_(framed), frameKnowledge_(framed ? FrameKnowledge::Unknown : FrameKnowledge::Known) {}
+
+bool WindowGeometry::frameKnown() const {
+    return frameKnowledge_ != FrameKnowledge::Unknown && frameKnowledge_ != FrameKnowledge::Asked;
+}
+
+void WindowGeometry::frameAsked() {
+    if (frameKnowledge_ == FrameKnowledge::Unknown) frameKnowledge_ = FrameKnowledge::Asked;
+}
+
+void WindowGeometry::frameKept() {
+    if (frameKnowledge_ == FrameKnowledge::SeenLate) frameKnowledge_ = FrameKnowledge::Seen;
+}
+
+WindowGeometry::Showing* WindowGeometry::showing() {
+    if (auto* s = std::get_if<Shown>(&phase_)) return &s->showing;
+    if (auto* l = std::get_if<LeavingMaximised>(&phase_)) return &l->showing;
+    return nullptr;
+}
+
+void WindowGeometry::leaveMaximised(const PixelRect& maximised) {
+    if (auto* s = std::get_if<Shown>(&phase_))
+        phase_ = LeavingMaximised{std::move(s->showing), maximised};
+    else if (auto* l = std::get_if<LeavingMaximised>(&phase_))
+        l->maximised = maximised;
+}
+
+void WindowGeometry::leavingEnds() {
+    if (auto* l = std::get_if<LeavingMaximised>(&phase_)) phase_ = Shown{std::move(l->showing)};
 }
 
 void WindowGeometry::designClient(int w, int h) {
@@ -29,8 +57,8 @@ void WindowGeometry::designClient(int w, int h) {
 
 void WindowGeometry::asked(int i) {
     if (i < 2) {
-        placedOnAssumedFrame_[size_t(i)] = framed_ && !frameKnown_;
-    } else if (framed_ && !frameKnown_ && layoutDepth_ > 0) {
+        placedOnAssumedFrame_[size_t(i)] = framed_ && !frameKnown();
+    } else if (framed_ && !frameKnown() && layoutDepth_ > 0) {
         auto& before = provisional_[size_t(i)];
         if (!before) before = Decided{i == 2 ? outer_.w : outer_.h, i == 2 ? client_.w : client_.h, pinned_[size_t(i)]};
     } else {
@@ -78,12 +106,13 @@ void WindowGeometry::frameLearnt(const PixelRect& outerBefore) {
 
 void WindowGeometry::askState(WinState state) {
     if (state == state_) return;
-    beforeReports_.reset();
-    if (state == WinState::Normal && state_ == WinState::Maximised && mapped_ && maxKnown_) {
-        restoring_ = true;
-        leaving_ = maxClient_;
+    if (Showing* s = showing()) {
+        s->beforeReports.reset();
+        // Shown maximised, asked back to normal: leaving the maximised state.
+        if (state == WinState::Normal && state_ == WinState::Maximised && maximised_)
+            leaveMaximised(maximised_->client);
     }
-    if (state != WinState::Normal) restoring_ = false;
+    if (state != WinState::Normal) leavingEnds();
     state_ = state;
 }
 
@@ -104,73 +133,72 @@ PixelRect WindowGeometry::normalClient() const {
 
 Frame WindowGeometry::frame() const {
     if (!framed_) return {};
-    return state_ == WinState::Maximised && maxKnown_ ? maxFrame_ : frame_;
+    return state_ == WinState::Maximised && maximised_ ? maximised_->frame : frame_;
 }
 
 float WindowGeometry::Left() const {
-    if (state_ == WinState::Maximised && maxKnown_) return float((maxClient_.x - maxFrame_.left) * TwipsPerPixel);
+    if (state_ == WinState::Maximised && maximised_)
+        return float((maximised_->client.x - maximised_->frame.left) * TwipsPerPixel);
     return float(outerNormal().x * TwipsPerPixel);
 }
 float WindowGeometry::Top() const {
-    if (state_ == WinState::Maximised && maxKnown_) return float((maxClient_.y - maxFrame_.top) * TwipsPerPixel);
+    if (state_ == WinState::Maximised && maximised_)
+        return float((maximised_->client.y - maximised_->frame.top) * TwipsPerPixel);
     return float(outerNormal().y * TwipsPerPixel);
 }
 float WindowGeometry::Width() const {
-    if (state_ == WinState::Maximised && maxKnown_)
-        return float((maxClient_.w + maxFrame_.left + maxFrame_.right) * TwipsPerPixel);
+    if (state_ == WinState::Maximised && maximised_)
+        return float((maximised_->client.w + maximised_->frame.left + maximised_->frame.right) * TwipsPerPixel);
     return float(outerNormal().w * TwipsPerPixel);
 }
 float WindowGeometry::Height() const {
-    if (state_ == WinState::Maximised && maxKnown_)
-        return float((maxClient_.h + maxFrame_.top + maxFrame_.bottom) * TwipsPerPixel);
+    if (state_ == WinState::Maximised && maximised_)
+        return float((maximised_->client.h + maximised_->frame.top + maximised_->frame.bottom) * TwipsPerPixel);
     return float(outerNormal().h * TwipsPerPixel);
 }
 int WindowGeometry::clientWidth() const {
     if (state_ == WinState::Minimised) return 0;
-    return state_ == WinState::Maximised && maxKnown_ ? maxClient_.w : normalClient().w;
+    return state_ == WinState::Maximised && maximised_ ? maximised_->client.w : normalClient().w;
 }
 int WindowGeometry::clientHeight() const {
     if (state_ == WinState::Minimised) return 0;
-    return state_ == WinState::Maximised && maxKnown_ ? maxClient_.h : normalClient().h;
+    return state_ == WinState::Maximised && maximised_ ? maximised_->client.h : normalClient().h;
 }
 
 void WindowGeometry::frameAnswered(const Frame& f) {
-    if (!framed_ || frameSeen_) return;
+    // Once the platform reported a frame, its word stands.
+    if (!framed_ || frameSeen()) return;
     const PixelRect before = outerNormal();
-    const bool differs = !frameKnown_ && f != frame_;
+    const bool differs = !frameKnown() && f != frame_;
     frame_ = f;
-    frameKnown_ = true;
+    frameKnowledge_ = FrameKnowledge::Known;
     dirty_ = true;
     if (differs) frameLearnt(before);
 }
 
 void WindowGeometry::mapped() {
-    mapped_ = true;
-    beforeReports_.reset();
+    if (!showing()) phase_ = Shown{};
+    Showing& s = *showing();
+    s.beforeReports.reset();
     // The first reports of a fresh window may still tell of where the
     // platform had it before it saw the program's request.
-    pending_ = normalClient();
-    mappedSize_ = {pending_->w, pending_->h};
-    lastReported_.reset();
-    staleReports_ = 0;
+    const PixelRect wanted = normalClient();
+    s.outstanding = Outstanding{wanted};
+    s.mappedSize = {wanted.w, wanted.h};
+    s.lastReported.reset();
 }
 
 void WindowGeometry::unmapped() {
-    mapped_ = false;
+    phase_ = Hidden{};
     placedOnAssumedFrame_ = {};
-    frameLate_ = false;
-    maxLargest_.reset();
-    maxLast_.reset();
-    beforeReports_.reset();
-    pending_.reset();
-    earlier_.clear();
+    frameKept();
     lastAsked_.reset();
-    restoring_ = false;
 }
 
 void WindowGeometry::reported(const PixelRect& client, std::optional<Frame> frame) {
-    // Reports about a hidden window concern its last showing.
-    if (!mapped_) return;
+    // In the hidden phase: reports about a hidden window concern its last
+    // showing.
+    if (!showing()) return;
     if (!framed_) {
         // The program alone places and sizes it; only a place it never
         // gave is the platform's.
@@ -180,73 +208,83 @@ void WindowGeometry::reported(const PixelRect& client, std::optional<Frame> fram
     }
     if (platformState_ == WinState::Minimised) return;
     if (platformState_ == WinState::Maximised) {
-        maxClient_ = client;
-        if (frame) maxFrame_ = *frame;
-        maxKnown_ = true;
+        // Maximised: the report is the maximised rectangle.
+        Maximised m = maximised_.value_or(Maximised{});
+        m.client = client;
+        if (frame) m.frame = *frame;
+        maximised_ = m;
+        Showing& s = *showing();
         const auto area = [](const PixelRect& r) { return long(r.w) * r.h; };
-        if (!maxLargest_ || area(client) > area(maxLargest_->client)) maxLargest_ = Report{client, maxFrame_};
-        maxLast_ = Report{client, frame};
+        if (!s.maxLargest || area(client) > area(s.maxLargest->client)) s.maxLargest = Report{client, m.frame};
+        s.maxLast = Report{client, frame};
         return;
     }
     // Just out of the maximised state, a frame other than the normal one is
     // the platform's late word about the state the window left: the
     // maximised frame as reported, or the one the window manager still has
     // on the window while the toolkit already reports the normal rectangle.
-    if (frame && leftMaximised_ && maxKnown_ && frameKnown_ && *frame != frame_) frame.reset();
-    if (restoring_) {
-        if (client.w == leaving_.w && client.h == leaving_.h) return;
-        restoring_ = false;
+    if (frame && sinceSettled_.leftMaximised && maximised_ && frameKnown() && *frame != frame_) frame.reset();
+    if (const auto* leaving = std::get_if<LeavingMaximised>(&phase_)) {
+        // Leaving the maximised state: the maximised rectangle once more
+        // changes nothing; any other ends the phase.
+        if (client.w == leaving->maximised.w && client.h == leaving->maximised.h) return;
+        leavingEnds();
         // The first frame ever reported in the normal state: a window first
         // shown maximised, under a window manager that told no frame before
         // the map. It is learnt as a late first frame is.
-        if (frame && !frameKnown_) return reported(client, frame);
+        if (frame && !frameKnown()) return reported(client, frame);
         // Back in the normal state: where the program wants it.
-        if (client != normalClient() && (!pending_ || client != *pending_)) dirty_ = true;
+        Showing& s = *showing();
+        if (client != normalClient() && (!s.outstanding || client != s.outstanding->client)) dirty_ = true;
         if (client == normalClient()) {
-            pending_.reset();
+            s.outstanding.reset();
             dirty_ = false;
         }
         return;
     }
+    // Shown in the normal state.
+    Showing& s = *showing();
     // A frame put together in steps changes around a client of the same
     // size; a frame that changes with the size is a new state's first
     // report (a window manager that takes the borders off as it maximises
     // says so before it tells the state).
-    const bool sameSize = lastReported_ && lastReported_->first == client.w && lastReported_->second == client.h;
-    lastReported_ = {client.w, client.h};
-    if (frame && (!frameSeen_ || (frameLate_ && *frame != frame_ && sameSize))) {
-        if (!frameSeen_) frameLate_ = !frameKnown_;
-        frameSeen_ = true;
-        const bool changed = !frameKnown_ || *frame != frame_;
+    const bool sameSize = s.lastReported && s.lastReported->first == client.w && s.lastReported->second == client.h;
+    s.lastReported = {client.w, client.h};
+    if (frame && (!frameSeen() || (frameKnowledge_ == FrameKnowledge::SeenLate && *frame != frame_ && sameSize))) {
+        // The platform's first frame, or a correction of a first frame seen
+        // late.
+        const bool wasKnown = frameKnown();
+        if (!frameSeen()) frameKnowledge_ = wasKnown ? FrameKnowledge::Seen : FrameKnowledge::SeenLate;
+        const bool changed = !wasKnown || *frame != frame_;
         const PixelRect wantedBefore = normalClient();
         const PixelRect outerBefore = outerNormal();
         const Frame previous = frame_;
         frame_ = *frame;
-        frameKnown_ = true;
         // What the platform decided stays its own; what the program asked
         // in outer terms is asked again with the real frame. A size asked
         // for and not yet answered is not the platform's decision.
-        const bool sizeAsked = pending_ && (pending_->w != client.w || pending_->h != client.h);
+        const bool sizeAsked =
+            s.outstanding && (s.outstanding->client.w != client.w || s.outstanding->client.h != client.h);
         if (!pinned_[0]) client_.x = client.x;
         if (!pinned_[1]) client_.y = client.y;
         if (!pinned_[2] && !sizeAsked) client_.w = client.w;
         if (!pinned_[3] && !sizeAsked) client_.h = client.h;
-        if (frameLate_ && *frame != previous) frameLearnt(outerBefore);
+        if (frameKnowledge_ == FrameKnowledge::SeenLate && *frame != previous) frameLearnt(outerBefore);
         if (changed || client != wantedBefore) {
             if (normalClient() != client) dirty_ = true;
-            pending_.reset();
+            s.outstanding.reset();
             return;
         }
     } else if (frame && *frame != frame_) {
         // A frame that changes while shown: a window manager that takes the
         // borders off as it maximises, before it tells of the new state; or
         // another theme. Either way the window is where the platform says.
-        if (!beforeReports_) beforeReports_ = Normal{outer_, client_, frame_, pinned_};
+        if (!s.beforeReports) s.beforeReports = Normal{outer_, client_, frame_, pinned_};
         frame_ = *frame;
     }
     if (client == normalClient()) {
         // The platform has what the program wants.
-        pending_.reset();
+        s.outstanding.reset();
         dirty_ = false;
         return;
     }
@@ -255,8 +293,10 @@ void WindowGeometry::reported(const PixelRect& client, std::optional<Frame> fram
     // A frame learnt after the map brings a request for the size in it; a
     // window manager under load reports the size the window was mapped
     // with, framed, again and again before it carries the request out.
-    const bool mappedSizeStill = frameLate_ && client.w == mappedSize_.first && client.h == mappedSize_.second;
-    if (pending_ && client != *pending_ && (mappedSizeStill || ++staleReports_ <= 3)) return;
+    const bool mappedSizeStill = frameKnowledge_ == FrameKnowledge::SeenLate && client.w == s.mappedSize.first &&
+                                 client.h == s.mappedSize.second;
+    if (s.outstanding && client != s.outstanding->client && (mappedSizeStill || ++s.outstanding->staleReports <= 3))
+        return;
     // A window manager under load may carry out a burst of requests out of
     // order or drop the last, and one that frames a window late puts it back
     // to the size it was mapped with (decided on a frame assumed to be none)
@@ -266,17 +306,17 @@ void WindowGeometry::reported(const PixelRect& client, std::optional<Frame> fram
     // the reports settle.
     const PixelRect want = normalClient();
     const bool sizeWanted = client.w == want.w && client.h == want.h;
-    if (std::any_of(earlier_.begin(), earlier_.end(), [&](const PixelRect& r) {
+    if (std::any_of(s.overtaken.begin(), s.overtaken.end(), [&](const PixelRect& r) {
             return r == client || (!sizeWanted && r.w == client.w && r.h == client.h);
         })) {
-        if (!reasked_) dirty_ = true;
-        reasked_ = true;
+        if (!sinceSettled_.overtakenAskedAgain) dirty_ = true;
+        sinceSettled_.overtakenAskedAgain = true;
         return;
     }
     // Moved or resized by the user or the window manager: that is where the
     // window is now.
-    pending_.reset();
-    if (!beforeReports_) beforeReports_ = Normal{outer_, client_, frame_, pinned_};
+    s.outstanding.reset();
+    if (!s.beforeReports) s.beforeReports = Normal{outer_, client_, frame_, pinned_};
     const Frame f = frame_;
     if (pinned_[0])
         outer_.x = client.x - f.left;
@@ -298,40 +338,39 @@ void WindowGeometry::reported(const PixelRect& client, std::optional<Frame> fram
 
 void WindowGeometry::stateReported(WinState state) {
     if (state == platformState_) return;
-    frameLate_ = false;
-    // Reports of a smaller rectangle last in the maximised state were about
-    // the restored window, told before the state: the maximised rectangle
-    // is the largest one, and the last report is taken again in the normal
-    // state.
+    frameKept();
     std::optional<Report> restored;
-    if (platformState_ == WinState::Maximised && state == WinState::Normal && maxLargest_ && maxLast_ &&
-        (maxLast_->client.w != maxLargest_->client.w || maxLast_->client.h != maxLargest_->client.h)) {
-        maxClient_ = maxLargest_->client;
-        maxFrame_ = *maxLargest_->frame;
-        restored = maxLast_;
+    if (Showing* s = showing()) {
+        // Reports of a smaller rectangle last in the maximised state were
+        // about the restored window, told before the state: the maximised
+        // rectangle is the largest one, and the last report is taken again
+        // in the normal state.
+        if (platformState_ == WinState::Maximised && state == WinState::Normal && s->maxLargest && s->maxLast &&
+            (s->maxLast->client.w != s->maxLargest->client.w || s->maxLast->client.h != s->maxLargest->client.h)) {
+            maximised_ = Maximised{s->maxLargest->client, *s->maxLargest->frame};
+            restored = s->maxLast;
+        }
+        s->maxLargest.reset();
+        s->maxLast.reset();
+        if (state == WinState::Maximised && s->beforeReports) {
+            outer_ = s->beforeReports->outer;
+            client_ = s->beforeReports->client;
+            frame_ = s->beforeReports->frame;
+            pinned_ = s->beforeReports->pinned;
+        }
+        s->beforeReports.reset();
+        if (state == WinState::Normal && platformState_ == WinState::Maximised) {
+            // Shown maximised, told normal: leaving the maximised state.
+            if (maximised_) leaveMaximised(maximised_->client);
+            // Back in the normal state: the program's rectangle, asked for
+            // at once. A window first shown maximised has no other normal
+            // rectangle with the window manager than the one it was mapped
+            // with, before its frame was known, or none.
+            dirty_ = true;
+            sinceSettled_.leftMaximised = true;
+        }
     }
-    maxLargest_.reset();
-    maxLast_.reset();
-    if (state == WinState::Maximised && beforeReports_) {
-        outer_ = beforeReports_->outer;
-        client_ = beforeReports_->client;
-        frame_ = beforeReports_->frame;
-        pinned_ = beforeReports_->pinned;
-    }
-    beforeReports_.reset();
-    if (state == WinState::Normal && platformState_ == WinState::Maximised && maxKnown_ && mapped_) {
-        restoring_ = true;
-        leaving_ = maxClient_;
-    }
-    // Back in the normal state: the program's rectangle, asked for at once.
-    // A window first shown maximised has no other normal rectangle with
-    // the window manager than the one it was mapped with, before its frame
-    // was known, or none.
-    if (state == WinState::Normal && platformState_ == WinState::Maximised && mapped_) {
-        dirty_ = true;
-        leftMaximised_ = true;
-    }
-    if (state != WinState::Normal) restoring_ = false;
+    if (state != WinState::Normal) leavingEnds();
     platformState_ = state;
     state_ = state;
     if (restored) reported(restored->client, restored->frame);
@@ -341,39 +380,44 @@ std::optional<PixelRect> WindowGeometry::nextRequest() {
     if (!dirty_) return std::nullopt;
     // A maximised or minimised window keeps the platform's rectangle; the
     // program's one is asked for once it is back in the normal state.
-    if (mapped_ && platformState_ != WinState::Normal) return std::nullopt;
+    Showing* s = showing();
+    if (s && platformState_ != WinState::Normal) return std::nullopt;
     dirty_ = false;
     askedAgain_ = false;
     const PixelRect want = normalClient();
-    if (mapped_ && lastAsked_ && *lastAsked_ != want) earlier_.push_back(*lastAsked_);
+    if (s) {
+        if (lastAsked_ && *lastAsked_ != want) s->overtaken.push_back(*lastAsked_);
+        s->outstanding = Outstanding{want};
+    }
     lastAsked_ = want;
-    pending_ = want;
-    staleReports_ = 0;
     return want;
 }
 
 std::optional<PixelRect> WindowGeometry::settled(const PixelRect& platformHas) {
-    if (frameSeen_) placedOnAssumedFrame_ = {};
-    beforeReports_.reset();
-    frameLate_ = false;
-    leftMaximised_ = false;
-    earlier_.clear();
-    reasked_ = false;
+    if (frameSeen()) placedOnAssumedFrame_ = {};
+    Showing* s = showing();
+    if (s) {
+        s->beforeReports.reset();
+        s->overtaken.clear();
+    }
+    frameKept();
+    sinceSettled_ = {};
     // A window manager under load may apply a burst of requests out of
     // order or drop one (the popup, thirty requests a millisecond; a framed
     // window's request for the size in a frame learnt late): when the
     // reports have settled elsewhere than the program's last request, it is
-    // asked once more. A window moved by the user is where the program
-    // wants it, as the reports made it so.
-    if (askedAgain_ || !mapped_ || !placed() || state_ != WinState::Normal || platformState_ != WinState::Normal ||
-        restoring_ || (framed_ && !frameSeen_))
+    // asked once more, in the normal state of a shown window only. A window
+    // moved by the user is where the program wants it, as the reports made
+    // it so.
+    if (askedAgain_ || !s || !placed() || state_ != WinState::Normal || platformState_ != WinState::Normal ||
+        std::holds_alternative<LeavingMaximised>(phase_) || (framed_ && !frameSeen()))
         return std::nullopt;
     const PixelRect wanted = normalClient();
     if (platformHas == wanted) return std::nullopt;
     askedAgain_ = true;
     if (framed_) {
-        pending_ = lastAsked_ = wanted;
-        staleReports_ = 0;
+        s->outstanding = Outstanding{wanted};
+        lastAsked_ = wanted;
     }
     return wanted;
 }

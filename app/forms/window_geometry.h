@@ -9,6 +9,7 @@
 #include <array>
 #include <optional>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "app/forms/units.h"
@@ -65,10 +66,10 @@ public:
     // by the window manager, or learnt from a window of the same style.
     void frameAnswered(const Frame& f);
     // Whether the frame is still to be asked for before the map: once.
-    bool frameWanted() const { return !frameKnown_ && !frameAsked_; }
-    void frameAsked() { frameAsked_ = true; }
+    bool frameWanted() const { return frameKnowledge_ == FrameKnowledge::Unknown; }
+    void frameAsked();
     // Asked for and not known yet: an answer may still come before the map.
-    bool frameAwaited() const { return framed_ && frameAsked_ && !frameKnown_; }
+    bool frameAwaited() const { return frameKnowledge_ == FrameKnowledge::Asked; }
     // The program's Resize handler runs (nested runs too): while the frame
     // is not known, the sizes it asks for are decided on a frame assumed to
     // be none, and decided again once the real one is known.
@@ -76,7 +77,7 @@ public:
     void layoutEnds() { --layoutDepth_; }
     void mapped();
     void unmapped();
-    bool isMapped() const { return mapped_; }
+    bool isMapped() const { return !std::holds_alternative<Hidden>(phase_); }
     // Where the platform says the client area is, and the frame around it
     // when the platform knows one (a window manager frames a window some
     // time after it is mapped).
@@ -111,6 +112,86 @@ public:
     static void forgetFrames();
 
 private:
+    // What the program knows of the frame, in the order it learns it. A
+    // window without a frame of its own knows its frame (none) from the
+    // start.
+    enum class FrameKnowledge {
+        Unknown,  // not asked yet
+        Asked,    // asked of the window manager before the map, no answer yet
+        Known,    // answered before the map, or learnt from a window of the same style
+        // First reported by the platform of a window already mapped, and
+        // not known before: the platform's word about a window still being
+        // framed. A window manager that reparents it in steps reports a
+        // frame or two that it does not keep; until the reports settle (or
+        // the state changes, or the window is hidden) a change of frame
+        // corrects the first one rather than moving the window.
+        SeenLate,
+        Seen,  // reported by the platform of a mapped window
+    };
+    bool frameKnown() const;
+    bool frameSeen() const {
+        return frameKnowledge_ == FrameKnowledge::SeenLate || frameKnowledge_ == FrameKnowledge::Seen;
+    }
+    // The reports settled, the state changed or the window was hidden: a
+    // frame seen late is the window's frame from now on.
+    void frameKept();
+
+    struct Report {
+        PixelRect client;
+        std::optional<Frame> frame;
+    };
+    // The normal rectangle before the reports that moved or resized the
+    // window last: a window manager that maximises a window may report
+    // the new rectangle before the new state, and then those reports were
+    // not about the normal rectangle after all.
+    struct Normal {
+        PixelRect outer, client;
+        Frame frame;
+        std::array<bool, 4> pinned;
+    };
+    // A request sent to the platform and not yet answered: reports of other
+    // rectangles meanwhile are answers to earlier requests, up to a few of
+    // them.
+    struct Outstanding {
+        PixelRect client;
+        int staleReports = 0;
+    };
+    // What the program learns in one showing of the window, from its map to
+    // its unmap; reports about a hidden window concern its last showing.
+    struct Showing {
+        std::pair<int, int> mappedSize;                   // the client size the window was mapped with
+        std::optional<std::pair<int, int>> lastReported;  // the client size reported last
+        std::optional<Outstanding> outstanding;
+        // Requests superseded by a later one since the reports last settled.
+        std::vector<PixelRect> overtaken;
+        std::optional<Normal> beforeReports;
+        // The largest rectangle reported in the maximised state, and the
+        // report last received in it: a window manager may report the
+        // restored rectangle and frame before it tells that the window left
+        // the state.
+        std::optional<Report> maxLargest;
+        std::optional<Report> maxLast;
+    };
+    // The phases of the window on the screen. The state the platform last
+    // told (platformState_) goes with them; it is told of hidden windows too.
+    struct Hidden {};
+    struct Shown {
+        Showing showing;
+    };
+    // Leaving the maximised state, the platform reports the maximised
+    // rectangle for an event or two more: those reports are not the normal
+    // rectangle. The phase ends with the first report of another size.
+    struct LeavingMaximised {
+        Showing showing;
+        PixelRect maximised;
+    };
+    using Phase = std::variant<Hidden, Shown, LeavingMaximised>;
+    Showing* showing();
+    // In a shown phase: to leaving the maximised state, whose rectangle was
+    // maximised; and back to shown.
+    void leaveMaximised(const PixelRect& maximised);
+    void leavingEnds();
+
     PixelRect outerNormal() const;
     // Coordinate i (x, y, w, h) asked for by the program.
     void asked(int i);
@@ -121,7 +202,7 @@ private:
     bool framed_;
     WinState state_ = WinState::Normal;          // as the program sees it
     WinState platformState_ = WinState::Normal;  // as the platform last said
-    bool mapped_ = false;
+    Phase phase_;
     // Each coordinate is held where it was last decided: by the program in
     // outer terms (pinned) or by the design or the platform in client
     // terms. A frame learnt late then moves the client of a pinned one and
@@ -130,9 +211,7 @@ private:
     PixelRect client_;
     std::array<bool, 4> pinned_{};  // x, y, w, h
     Frame frame_;
-    bool frameKnown_ = false;
-    bool frameAsked_ = false;
-    bool frameSeen_ = false;  // reported by the platform of a mapped window
+    FrameKnowledge frameKnowledge_;
     // Decisions made on an assumed frame: sizes the layout asked for (with
     // what stood before, restored when the real frame differs), and places
     // the program gave, which keep the window's centre when its outer size
@@ -144,54 +223,28 @@ private:
     int layoutDepth_ = 0;
     std::array<std::optional<Decided>, 4> provisional_{};
     std::array<bool, 2> placedOnAssumedFrame_{};
-    // A frame first learnt from the reports of a window already mapped is
-    // the platform's word about a window still being framed: a window
-    // manager that reparents it in steps reports a frame or two that it
-    // does not keep. Until the reports settle, a change of frame corrects
-    // the first one rather than moving the window.
-    bool frameLate_ = false;
-    // The rectangle and frame of the maximised window, as reported.
-    PixelRect maxClient_;
-    Frame maxFrame_;
-    bool maxKnown_ = false;
-    // Leaving the maximised state, the platform reports the maximised
-    // rectangle for an event or two more: those reports are not the normal
-    // rectangle.
-    bool restoring_ = false;
-    // The largest rectangle reported in the maximised state, and the report
-    // last received in it: a window manager may report the restored
-    // rectangle and frame before it tells that the window left the state.
-    struct Report {
+    // The rectangle and frame of the maximised window, as last reported:
+    // what the window has whenever it is maximised again, until the
+    // platform says otherwise.
+    struct Maximised {
         PixelRect client;
-        std::optional<Frame> frame;
-    };
-    std::optional<Report> maxLargest_;
-    std::optional<Report> maxLast_;
-    bool leftMaximised_ = false;  // until the reports settle
-    PixelRect leaving_;
-    // Asked of the platform and not yet answered: reports of other
-    // rectangles meanwhile are answers to earlier requests.
-    std::optional<PixelRect> pending_;
-    // Requests superseded by a later one since the reports last settled,
-    // and whether one of them was found carried out in place of the last.
-    std::vector<PixelRect> earlier_;
-    std::optional<PixelRect> lastAsked_;
-    bool reasked_ = false;
-    // The normal rectangle before the reports that moved or resized the
-    // window last: a window manager that maximises a window may report
-    // the new rectangle before the new state, and then those reports were
-    // not about the normal rectangle after all.
-    struct Normal {
-        PixelRect outer, client;
         Frame frame;
-        std::array<bool, 4> pinned;
     };
-    std::optional<Normal> beforeReports_;
-    int staleReports_ = 0;
-    std::pair<int, int> mappedSize_;  // the client size the window was mapped with
-    std::optional<std::pair<int, int>> lastReported_;  // the client size reported last while mapped
-    bool dirty_ = false;
-    bool askedAgain_ = false;  // since the program's last request
+    std::optional<Maximised> maximised_;
+    // What happened since the reports last settled: the window left the
+    // maximised state (a frame other than the normal one is then the
+    // platform's late word about the state it left), and a request found
+    // overtaken was asked again (once).
+    struct SinceSettled {
+        bool leftMaximised = false;
+        bool overtakenAskedAgain = false;
+    };
+    SinceSettled sinceSettled_;
+    // The request sent last in this showing (or before it), and whether the
+    // settled reports asked it once more since the program's last request.
+    std::optional<PixelRect> lastAsked_;
+    bool askedAgain_ = false;
+    bool dirty_ = false;  // the program wants a rectangle the platform was not asked for
     int notedW_ = -1, notedH_ = -1;
     WinState notedState_ = WinState::Normal;
 };
