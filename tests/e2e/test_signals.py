@@ -59,10 +59,14 @@ class Signals(vireta_e2e.TestCase):
     def test_a_second_signal_ends_the_program_at_once(self):
         with self.session() as s:
             v = Vireta(s, self, files={"settings.ini": SETTINGS})
-            # Two of a kind may merge into one while pending; two kinds do not.
+            # Two of a kind may merge into one while pending; two kinds do
+            # not. Both pending at once (a loaded machine runs the program
+            # only after the second kill), the system hands over the lower
+            # number first: the program ends by whichever of the two comes
+            # second, at once, without saving.
             os.kill(v.app.pid, signal.SIGTERM)
             os.kill(v.app.pid, signal.SIGHUP)
-            self.assertEqual(v.app.wait_exit(10), -signal.SIGHUP, v.app.log())
+            self.assertIn(v.app.wait_exit(10), (-signal.SIGHUP, -signal.SIGTERM), v.app.log())
             self.assertEqual(v.app.read("settings.ini"), SETTINGS)
 
     def test_a_temporary_file_an_earlier_run_left_is_removed_at_start(self):
