@@ -22,6 +22,12 @@ DesignColours DefaultDesign() {
     return d;
 }
 
+namespace {
+// How long the start waits for the splash to reach the screen; a window
+// manager slower than that does not hold the rest back.
+constexpr int kSplashWait = 250;
+}  // namespace
+
 void Main() {
     Design = DefaultDesign();
     CrLf = forms::Chr(13) + forms::Chr(10);
@@ -29,7 +35,9 @@ void Main() {
     Form2& splash = form2();
     splash.setLeft(forms::Screen::Width() / 2 - splash.Width() / 2);
     splash.setTop(forms::Screen::Height() / 2 - splash.Height() / 2);
-    splash.Show();
+    // On the screen before the main window and the popup are built: they
+    // take longer than the splash itself.
+    splash.ShowOnScreen(kSplashWait);
 
     form1().Show();
     form1().setVisible(false);

@@ -22,10 +22,9 @@ Instances& instances() {
 }  // namespace
 
 void CreateWindows() {
-    auto& i = instances();
-    if (!i.one) i.one = std::make_unique<Form1>();
-    if (!i.two) i.two = std::make_unique<Form2>();
-    if (!i.three) i.three = std::make_unique<Form3>();
+    form1();
+    form2();
+    form3();
 }
 
 void DestroyWindows() {
@@ -35,15 +34,20 @@ void DestroyWindows() {
     i.one.reset();
 }
 
+// Each window is made when it is first asked for: the splash reaches the
+// screen before the other two, which take longer to build, are made.
 Form1& form1() {
-    CreateWindows();
-    return *instances().one;
+    auto& i = instances();
+    if (!i.one) i.one = std::make_unique<Form1>();
+    return *i.one;
 }
 Form2& form2() {
-    CreateWindows();
-    return *instances().two;
+    auto& i = instances();
+    if (!i.two) i.two = std::make_unique<Form2>();
+    return *i.two;
 }
 Form3& form3() {
-    CreateWindows();
-    return *instances().three;
+    auto& i = instances();
+    if (!i.three) i.three = std::make_unique<Form3>();
+    return *i.three;
 }

@@ -36,6 +36,14 @@ bool offerKey(QKeyEvent* event, Window* window, Control* control);
 // reaches the screen only when the event loop next runs.
 bool shownByProgram(const QWidget* widget);
 
+// Gives the program's icon to every window that has none of its own,
+// once: before anything but the first picture goes on the screen.
+void GiveProgramIcon();
+
+// Input held back by a pass of the event loop that excluded it goes to
+// the next pass that takes input; that pass must be woken to come.
+void DeliverHeldInput();
+
 // Mouse and focus events from Qt to a control's events.
 class EventBridge : public QObject {
 public:
@@ -54,6 +62,7 @@ public:
     void detach() { window_ = nullptr; }
     Window* form() const { return window_; }
     SurfaceImage* surface = nullptr;
+    bool painted = false;  // since the window was made
 
 protected:
     void paintEvent(QPaintEvent* e) override;

@@ -1,5 +1,6 @@
 #include "app/forms/runtime.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QClipboard>
@@ -17,6 +18,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPalette>
+#include <QPointer>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QStandardPaths>
@@ -97,16 +99,27 @@ QIcon applicationIcon() {
         icon.addFile(QStringLiteral(":/icons/vireta-%1.png").arg(size), QSize(size, size));
     return icon;
 }
-}  // namespace
 
-void InitToolkit() {
+void initToolkitButIcon() {
     initResources();
-    QApplication::setWindowIcon(applicationIcon());
     detail::InstallAccessibility();
     QApplication::setFont(detail::defaultFont());
     // The program ends when its last window is unloaded, not when the last
     // visible one closes: the main window is hidden at start.
     QApplication::setQuitOnLastWindowClosed(false);
+}
+}  // namespace
+
+void detail::GiveProgramIcon() {
+    static QPointer<QCoreApplication> given;
+    if (!qApp || given == qApp) return;
+    given = qApp;
+    QApplication::setWindowIcon(applicationIcon());
+}
+
+void InitToolkit() {
+    initToolkitButIcon();
+    detail::GiveProgramIcon();
 }
 
 namespace {
@@ -210,7 +223,8 @@ void onToolkitMessage(QtMsgType type, const QMessageLogContext& context, const Q
 // the first is handled ends the program at once.
 int signalPipe[2] = {-1, -1};
 volatile sig_atomic_t signalSeen = 0;
-bool started = false;  // the start procedure has returned
+bool started = false;   // the start procedure has returned
+bool starting = false;  // the start procedure runs
 bool closeAsked = false;
 
 void onSignal(int number) {
@@ -352,7 +366,7 @@ Runtime::Runtime(int& argc, char** argv, const RuntimeOptions& options) {
         for (const HeldMessage& m : std::exchange(heldMessages(), {}))
             qt_message_output(m.type, QMessageLogContext(nullptr, 0, nullptr, m.category.constData()), m.text);
     }
-    InitToolkit();
+    initToolkitButIcon();
     InstallTranslations(QLocale::system().uiLanguages().value(0));
     watchEndingSignals();
     QCoreApplication::instance()->installNativeEventFilter(&clipboardReaders());
@@ -364,7 +378,10 @@ namespace {
 // Without a font that can draw the program's texts (a desktop whose font
 // configuration lists none) every caption and message would be empty
 // boxes, and the user would not know why. The program says so once, on
-// stderr and in a box drawn with whatever font remains, and runs on.
+// stderr and in a box drawn with whatever font remains, and runs on. It
+// asks once the start has measured its first texts: reading the font
+// configuration is one of the longest steps of a start, and the splash,
+// a picture, goes on the screen sooner without it.
 void sayWhenNoFontDraws() {
     const QFontMetrics metrics(detail::defaultFont());
     const QString sample = QStringLiteral("Start0123456789");
@@ -381,7 +398,7 @@ int Runtime::run(void (*start)()) {
     // escapes it (memory too short to decode the splash picture or to make
     // a window) leaves windows half made or none at all, and a program that
     // shows nothing and never ends.
-    sayWhenNoFontDraws();
+    starting = true;
     try {
         start();
     } catch (const EndSignal&) {
@@ -394,7 +411,10 @@ int Runtime::run(void (*start)()) {
     } catch (...) {
         endAtOnce("cannot start");
     }
+    starting = false;
+    detail::DeliverHeldInput();
     started = true;
+    sayWhenNoFontDraws();
     if (closeAsked) QTimer::singleShot(0, closeMainWindow);
     const int code = QApplication::exec();
     clipboardReaders().finish();
@@ -425,6 +445,7 @@ void MsgBox(const QString& text, MsgIcon icon, const QString& title) {
     QMessageBox box(icon == MsgIcon::Information ? QMessageBox::Information : QMessageBox::Warning, title, shown,
                     QMessageBox::Ok, Window::openingModalBox());
     box.setFont(detail::defaultFont());
+    detail::GiveProgramIcon();
     box.exec();
 }
 
@@ -499,7 +520,20 @@ QString ConfigPath() {
 }
 }  // namespace App
 
-void DoEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void detail::DeliverHeldInput() {
+    // The X events already read wait for a pass of the loop that is woken,
+    // and no new event may come to wake it (the click on the splash was the
+    // last the user did).
+    if (QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance()) loop->wakeUp();
+}
+
+void DoEvents() {
+    // Input that comes while the start procedure runs waits until it is
+    // done: the splash is on the screen before the main window is built and
+    // its settings read, and a click on it then would show the main window
+    // without its saved place, size and state.
+    QCoreApplication::processEvents(starting ? QEventLoop::ExcludeUserInputEvents : QEventLoop::AllEvents);
+}
 
 void End() {
     if (auto& hook = testing::seams().end) {

@@ -4,6 +4,8 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QMenu>
@@ -66,6 +68,7 @@ FormWidget::FormWidget(Qt::WindowFlags flags) : QWidget(nullptr, flags) {
 }
 
 void FormWidget::paintEvent(QPaintEvent* e) {
+    painted = true;
     QPainter p(this);
     if (surface) surface->paint(p, e->rect());
 }
@@ -273,8 +276,7 @@ Single Window::Height() {
 void Window::setWidth(Single twips) {
     ensureLoaded();
     learnFrame();
-    if (geometry_.state() != WinState::Normal && shown_ && style_.titleBar)
-        Raise(ErrMinimizedOrMaximized);
+    if (geometry_.state() != WinState::Normal && shown_ && style_.titleBar) Raise(ErrMinimizedOrMaximized);
     geometry_.askWidth(twips);
     applyGeometry();
     notifyResizeIfChanged();
@@ -282,8 +284,7 @@ void Window::setWidth(Single twips) {
 void Window::setHeight(Single twips) {
     ensureLoaded();
     learnFrame();
-    if (geometry_.state() != WinState::Normal && shown_ && style_.titleBar)
-        Raise(ErrMinimizedOrMaximized);
+    if (geometry_.state() != WinState::Normal && shown_ && style_.titleBar) Raise(ErrMinimizedOrMaximized);
     geometry_.askHeight(twips);
     applyGeometry();
     notifyResizeIfChanged();
@@ -385,6 +386,25 @@ void Window::Show() {
     if (order().shown(this)) QTimer::singleShot(0, widget_, [] { mapPending(); });
 }
 
+void Window::ShowOnScreen(int ms) {
+    Show();
+    waitsForPicture_ = true;
+    QElapsedTimer waited;
+    waited.start();
+    // A wake-up at the deadline, in case nothing else comes.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.start(ms);
+    while (shown_ && !widget_->painted && waited.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+    // The picture's upload leaves as the loop next goes idle.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    waitsForPicture_ = false;
+    detail::DeliverHeldInput();
+    if (takesFocus()) takeKeyboard();
+    detail::GiveProgramIcon();
+}
+
 void Window::mapPending() { handOverLater(order().mapPending()); }
 
 void Window::handOverLater(OrderedWindow* taker) {
@@ -427,6 +447,9 @@ void Window::syncNative() {
     notifyResizeIfChanged();
     if (!shown_) return;  // hidden again by its own Resize
     if (!style_.inTaskbar) detail::KeepOutOfTaskbar(widget_);
+    // Set before the map, the icon would hold back a picture the user
+    // waits for (eight sizes of it go to the X server).
+    if (!waitsForPicture_) detail::GiveProgramIcon();
     geometry_.mapped();
     qCDebug(geometryLog) << widget_->windowTitle() << "map" << widget_->geometry();
     order().broughtUp(this);
@@ -450,8 +473,8 @@ void Window::syncNative() {
         if (!child->isWindow()) QCoreApplication::removePostedEvents(child, QEvent::UpdateLater);
     widget_->update();
     // Shown by the program, a window takes the focus, as a window that the
-    // user opens does.
-    if (state != WinState::Minimised) {
+    // user opens does; one whose picture is awaited asks once it is out.
+    if (state != WinState::Minimised && !waitsForPicture_) {
         detail::RequestActivation(widget_);
         widget_->activateWindow();
     }
@@ -482,7 +505,9 @@ QWidget* Window::openingModalBox() {
 void Window::SetFocus() {
     ensureLoaded();
     if (!shown_) Raise(ErrInvalidCall);
-    if (!geometry_.isMapped()) mapPending();
+    // Every window the program has shown goes up first, this one or not:
+    // one mapped after the focus is given would take it away again.
+    mapPending();
     order().broughtUp(this);
     widget_->raise();
     widget_->activateWindow();

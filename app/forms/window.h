@@ -74,6 +74,11 @@ public:
     void setDesignCaption(const QString& caption);
 
     void Show();
+    // Shows the window and lets the event loop run, user input held back,
+    // until the window's first picture has gone to the screen or ms have
+    // passed: for a window to be seen before the lengthy work that follows
+    // it (the splash, before the other windows are built).
+    void ShowOnScreen(int ms);
     void Hide() { setVisible(false); }
     void SetFocus();
     // A control of the window takes the focus: the window, when it is up
@@ -155,7 +160,8 @@ private:
     bool applying_ = false;
     QTimer* settle_;  // restarted by every report of the platform
     Picture icon_;
-    int iconicAsks_ = 0;  // how often more a window shown minimised is asked to be so
+    int iconicAsks_ = 0;            // how often more a window shown minimised is asked to be so
+    bool waitsForPicture_ = false;  // ShowOnScreen waits for its first paint
 };
 
 namespace testing {

@@ -1,5 +1,6 @@
 #include "app/forms/x11.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QInputEvent>
 #include <QPointer>
@@ -65,9 +66,31 @@ struct Xcb {
         return complete ? &xcb : nullptr;
     }
 
+    // An atom stays the same for the life of the X server, and each asked
+    // for is a round trip the caller waits for (at a window's first map,
+    // before its picture): the names used here are asked for together, once
+    // a connection, and kept.
     xcb_atom_t atom(xcb_connection_t* c, const char* name) const {
-        xcb_intern_atom_reply_t* reply =
-            internAtomReply(c, internAtom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+        static constexpr std::array<const char*, 10> known = {
+            "WM_CHANGE_STATE",   "_NET_ACTIVE_WINDOW",      "_NET_FRAME_EXTENTS",       "_NET_REQUEST_FRAME_EXTENTS",
+            "_NET_SUPPORTED",    "_NET_WM_STATE",           "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_SKIP_TASKBAR",
+            "_NET_WM_USER_TIME", "_NET_WM_USER_TIME_WINDOW"};
+        static QPointer<QCoreApplication> of;
+        static xcb_connection_t* cachedFor = nullptr;
+        static std::array<xcb_atom_t, known.size()> atoms{};
+        if (c != cachedFor || of != qApp) {
+            std::array<xcb_intern_atom_cookie_t, known.size()> asked{};
+            for (size_t i = 0; i < known.size(); ++i)
+                asked[i] = internAtom(c, 0, uint16_t(std::strlen(known[i])), known[i]);
+            for (size_t i = 0; i < known.size(); ++i) atoms[i] = answer(internAtomReply(c, asked[i], nullptr));
+            cachedFor = c;
+            of = qApp;
+        }
+        for (size_t i = 0; i < known.size(); ++i)
+            if (std::strcmp(known[i], name) == 0) return atoms[i];
+        return answer(internAtomReply(c, internAtom(c, 0, uint16_t(std::strlen(name)), name), nullptr));
+    }
+    static xcb_atom_t answer(xcb_intern_atom_reply_t* reply) {
         const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
         std::free(reply);
         return a;

@@ -204,10 +204,13 @@ class DebianPackage(vireta_e2e.TestCase):
             splash = app.wait_window()
             wait_until(lambda: s.is_viewable(splash), 10, message="the splash to show")
             # The program's icon at the sizes a desktop shows, not the
-            # toolkit's generic one.
-            icons = s.run(["xprop", "-id", str(splash), "_NET_WM_ICON"]).decode()
-            sizes = {int(n) for n in re.findall(r"Icon \((\d+) x \1\)", icons)}
-            self.assertLessEqual({16, 22, 24, 32, 48, 64}, sizes, icons[:200])
+            # toolkit's generic one (given once the splash's picture is out).
+            def icon_sizes():
+                icons = s.run(["xprop", "-id", str(splash), "_NET_WM_ICON"], check=False).decode()
+                return {int(n) for n in re.findall(r"Icon \((\d+) x \1\)", icons)}
+
+            wait_until(lambda: {16, 22, 24, 32, 48, 64} <= icon_sizes(), 5,
+                       message=lambda: f"the program's icon on the splash: sizes {sorted(icon_sizes())}")
             picture = vireta_e2e.Image.load(SPLASH)
             shot_path = os.path.join(s.tmp, "shots", "splash.png")
 

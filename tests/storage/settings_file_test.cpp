@@ -280,8 +280,13 @@ TEST_F(SettingsTest, PendingEventsRunAfterEachLine) {
     dir.write(QStringLiteral("settings.ini"), lines({QStringLiteral("[vireta settings file]"),
                                                      QStringLiteral("left=1500"), QStringLiteral("left=3000")}));
     std::optional<float> seen;
-    QMetaObject::invokeMethod(
-        qApp, [&] { seen = form1().Left(); }, Qt::QueuedConnection);
+    // Posted once the main window is loaded: after the splash is on the
+    // screen, before the settings are read.
+    form1().Load = [&] {
+        form1().Form_Load();
+        QMetaObject::invokeMethod(
+            qApp, [&] { seen = form1().Left(); }, Qt::QueuedConnection);
+    };
     startProgram();
     EXPECT_EQ(seen, 1500.0f);
     EXPECT_EQ(form1().Left(), 3000);
