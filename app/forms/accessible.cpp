@@ -79,6 +79,7 @@ namespace {
 // announced of it.
 struct Entry {
     Accessibility what;
+    bool leftOut = false;
     QPointer<QWidget> label;  // the widget of what.labelledBy
     QString lastName;
     QString lastDescription;
@@ -86,7 +87,10 @@ struct Entry {
 };
 
 // What a window tells assistive technology without showing it: a
-// notification that is on the bus but takes no room on the screen.
+// notification that is on the bus but takes no room on the screen. It
+// shows while its text is news and goes once that has been read (or, read
+// by no one, after a while): a review of the window later finds no old
+// announcement, and one that is not showing has no name.
 class AnnouncementWidget : public QWidget {
 public:
     explicit AnnouncementWidget(QWidget* window) : QWidget(window) {
@@ -94,8 +98,36 @@ public:
         setFocusPolicy(Qt::NoFocus);
         setGeometry(0, 0, 0, 0);
         hide();
+        ending_.setSingleShot(true);
+        QObject::connect(&ending_, &QTimer::timeout, this, [this] {
+            hide();
+            text_.clear();
+        });
     }
-    QString text;
+
+    void tell(const QString& text) {
+        // Shown anew for every text: its showing is what is heard.
+        hide();
+        text_ = text;
+        read_ = false;
+        show();
+        ending_.start(kUnread);
+    }
+    QString text() const { return isVisible() ? text_ : QString(); }
+    // Asked for its name while it shows: the screen reader that heard of it
+    // is reading it out. A moment is left for others that heard too.
+    void read() {
+        if (read_ || !isVisible()) return;
+        read_ = true;
+        if (ending_.remainingTime() > kAfterRead) ending_.start(kAfterRead);
+    }
+
+private:
+    static constexpr int kAfterRead = 2000;  // ms
+    static constexpr int kUnread = 30000;    // ms: a screen reader far behind
+    QString text_;
+    bool read_ = false;
+    QTimer ending_;
 };
 
 // The menu item the keyboard has reached.
@@ -116,11 +148,22 @@ const Entry* entryOf(const QWidget* w) {
     return it == entries().end() ? nullptr : &it->second;
 }
 
+// A label's words without the colon that ends them: "Key1:" names its
+// box "Key1". The box and its label are siblings, and what tells parts
+// apart by name (voice control, a search of the window) must not find two
+// "Key1:"; a screen reader still speaks the label itself, once, through the
+// labelled-by relation.
+QString labelledName(const QString& caption) {
+    QString name = SpokenCaption(caption);
+    while (name.endsWith(u':') || name.endsWith(u'\uFF1A')) name.chop(1);
+    return name.trimmed();
+}
+
 QString nameOf(const QWidget* w) {
     const Entry* e = entryOf(w);
     if (e && e->what.name.isSet()) return e->what.name();
     if (e && e->label) {
-        if (auto* label = dynamic_cast<const LabelWidget*>(e->label.data())) return SpokenCaption(label->caption);
+        if (auto* label = dynamic_cast<const LabelWidget*>(e->label.data())) return labelledName(label->caption);
     }
     if (auto* label = dynamic_cast<const LabelWidget*>(w)) return SpokenCaption(label->caption);
     if (w->isWindow()) return SpokenCaption(w->windowTitle());
@@ -218,6 +261,17 @@ public:
         return QAccessibleWidget::interface_cast(t);
     }
 
+    // The parts below this one: its child widgets but those left out.
+    int childCount() const override { return int(parts().size()); }
+    QAccessibleInterface* child(int index) const override {
+        const QList<QWidget*> p = parts();
+        return index >= 0 && index < p.size() ? QAccessible::queryAccessibleInterface(p[index]) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        if (!child || !child->object() || !child->object()->isWidgetType()) return -1;
+        return int(parts().indexOf(static_cast<QWidget*>(child->object())));
+    }
+
     QAccessible::State state() const override {
         QAccessible::State s = QAccessibleWidget::state();
         if (widget()->isWindow()) {
@@ -271,6 +325,7 @@ public:
     QString text(QAccessible::Text t) const override {
         switch (t) {
             case QAccessible::Name:
+                if (auto* a = dynamic_cast<AnnouncementWidget*>(widget())) a->read();
                 return nameOf(widget());
             case QAccessible::Description:
                 return descriptionOf(widget());
@@ -319,6 +374,18 @@ public:
             return;
         }
         QAccessibleWidget::doAction(name);
+    }
+
+private:
+    QList<QWidget*> parts() const {
+        QList<QWidget*> out;
+        for (QObject* o : widget()->children()) {
+            if (!o->isWidgetType()) continue;
+            auto* w = static_cast<QWidget*>(o);
+            const Entry* e = entryOf(w);
+            if (!w->isWindow() && !(e && e->leftOut)) out.append(w);
+        }
+        return out;
     }
 };
 
@@ -541,12 +608,9 @@ void announce(QWidget* window, const QString& text) {
         if (auto* found = dynamic_cast<AnnouncementWidget*>(child)) a = found;
     if (!a) {
         a = new AnnouncementWidget(window);
-        describe(a, {.role = Role::Notification, .name = [a] { return a->text; }}, nullptr);
+        describe(a, {.role = Role::Notification, .name = [a] { return a->text(); }}, nullptr);
     }
-    // Shown anew for every text: its showing is what is heard.
-    a->hide();
-    a->text = text;
-    a->show();
+    a->tell(text);
 }
 
 void describe(QWidget* w, Accessibility what, QWidget* label) {
@@ -671,6 +735,13 @@ void Describe(Control& control, Accessibility what) {
 }
 
 void Describe(Window& window, Accessibility what) { detail::describe(window.widget(), std::move(what), nullptr); }
+
+void LeaveOut(Control& control) {
+    QWidget* w = control.widget();
+    auto& entries = detail::entries();
+    if (!entries.count(w)) detail::describe(w, {}, nullptr);
+    entries[w].leftOut = true;
+}
 
 void ActAsButtonForKeys(Control& control) {
     QWidget* w = control.widget();

@@ -117,6 +117,27 @@ def labelled_by(node):
     return names
 
 
+def same_names_among_siblings(root):
+    """Siblings below root that share a name; a notification, the news of
+    another part's change, is held against notifications only."""
+    found = []
+    for node in [root, *walk(root)]:
+        seen = set()
+        try:
+            children = [node.getChildAtIndex(i) for i in range(node.childCount)]
+        except Exception:
+            continue
+        for child in children:
+            role, name = role_and_name(child)
+            if not name:
+                continue
+            key = (role == pyatspi.ROLE_NOTIFICATION, name)
+            if key in seen:
+                found.append((node.name, role, name))
+            seen.add(key)
+    return found
+
+
 def extents(node):
     e = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
     return Geometry(e.x, e.y, e.width, e.height)
@@ -187,9 +208,13 @@ class Accessibility(vireta_e2e.TestCase):
                                   and labelled_by(n) == [label]), None),
                     f"a text labelled {label}",
                 )
-                self.assertEqual(box.name, label)
+                # Named apart from its label, which speaks for it.
+                self.assertEqual(box.name, f"Key{i}")
                 box.queryEditableText().setTextContents(key)
                 waiting(lambda: box.queryText().getText(0, -1) == key, f"{label} to hold {key}")
+
+            # On the bus, as in the program: no two siblings named alike.
+            self.assertEqual(same_names_among_siblings(app), [])
 
             # Start, by its role and name.
             start = self.find(main, pyatspi.ROLE_PUSH_BUTTON, "Start")
