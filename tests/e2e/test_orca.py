@@ -152,9 +152,12 @@ class ScreenReader(vireta_e2e.TestCase):
             orca.mark()
             s.key("Return")
             main = program.wait_window(name=MAIN_TITLE)
-            orca.hear_text("Key1", "the first key box")
+            # Each box is spoken by its label, once: "Key2: text".
             for i, key in enumerate(("5", "7", "50", "30"), 1):
+                said = orca.hear(lambda line: f"Key{i}:" in line, f"key box {i} by its label")
+                self.assertEqual(said.count("Key"), 1, said)
                 s.type_text(key)
+                orca.mark()
                 s.key("Tab")
             orca.mark()
             s.key("space")
