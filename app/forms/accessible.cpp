@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMetaObject>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
@@ -716,12 +717,75 @@ public:
     }
 };
 
+// Assistive technology turns on and off while programs run: a screen
+// reader started later sets the accessibility bus's enabled status
+// (org.a11y.Status: IsEnabled, ScreenReaderEnabled), and says so with
+// PropertiesChanged on the session bus. The toolkit's bridge (Qt 6.4) reads
+// that status once, when it is made, and then only when the bus's launcher
+// itself comes anew; the bridge's reader offers no way to be asked again
+// but its own slot for that arrival ("serviceRegistered", on an object of
+// class "DBusConnection" that nothing owns). The program finds that object
+// as the bridge is made, listens to the status itself and has the reader
+// read it again on every change: turned on, the bridge joins the bus (and
+// the program is found); turned off, it goes quiet. Until a screen reader
+// asks, the program has no connection to the accessibility bus at all.
+// These two names are the toolkit's own, not published: where they are not
+// found (a later Qt follows the status itself, under the name
+// QAtSpiDBusConnection) nothing is done.
+class StatusFollower : public QObject {
+public:
+    explicit StatusFollower(QObject* parent) : QObject(parent) {
+        again_.setSingleShot(true);
+        QObject::connect(&again_, &QTimer::timeout, this, [this] {
+            if (reader_) QMetaObject::invokeMethod(reader_, "serviceRegistered");
+        });
+    }
+
+    // Makes the bridge now, before any window, and catches its reader as
+    // the reader takes its first child.
+    void start() {
+        qApp->installEventFilter(this);
+        (void)QAccessible::isActive();
+        qApp->removeEventFilter(this);
+        if (!reader_) return;
+        QDBusConnection session = QDBusConnection::sessionBus();
+        if (!session.isConnected()) return;
+        // The change's details are not needed: the reader reads the status
+        // itself. A burst of changes is one read.
+        session.connect(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"),
+                        {QStringLiteral("org.a11y.Status")}, QString(), &again_, SLOT(start()));
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ChildAdded && !reader_ && !watched->parent() &&
+            qstrcmp(watched->metaObject()->className(), "DBusConnection") == 0 &&
+            watched->metaObject()->indexOfMethod("serviceRegistered()") >= 0)
+            reader_ = watched;
+        return false;
+    }
+
+private:
+    QPointer<QObject> reader_;
+    QTimer again_;
+};
+
+StatusFollower*& statusFollower() {
+    static StatusFollower* follower = nullptr;
+    return follower;
+}
+
 }  // namespace
 
 void InstallAccessibility() {
     static const bool installed = [] {
         QAccessible::installFactory(factory);
-        if (qApp) qApp->installEventFilter(new VisibilityWatcher(qApp));  // goes with the application
+        if (qApp) {
+            // Both go with the application.
+            qApp->installEventFilter(new VisibilityWatcher(qApp));
+            statusFollower() = new StatusFollower(qApp);
+            statusFollower()->start();
+        }
         return true;
     }();
     (void)installed;

@@ -1,7 +1,8 @@
 """Vireta with a real screen reader, used as a blind person uses it: the
 keyboard only, and what Orca says. Orca speaks through speech-dispatcher's
 dummy module; what it would say is read from its debug log ("SPEECH
-OUTPUT"). Orca is started after the program, and finds it; the desktop
+OUTPUT"). Orca is started after the program, with the desktop's
+accessibility status off until Orca turns it on, and finds it; the desktop
 asks for no language, so the names the program adds are Japanese. The walk: the
 splash passed with Return, the four keys typed,
 Start pressed with Space (Orca says "Stop"), the key copied from the
@@ -34,6 +35,10 @@ if os.environ.get(BUS_ENV) is None:
     runtime = tempfile.mkdtemp(prefix="vireta-orca-")
     os.environ[BUS_ENV] = runtime
     os.environ["XDG_RUNTIME_DIR"] = runtime
+    # The accessibility status, which Orca turns on as it starts, is kept in
+    # the desktop's settings: in memory, it starts off in every run and Orca
+    # changes this session's status only, not the user's.
+    os.environ["GSETTINGS_BACKEND"] = "memory"
     os.execvp("dbus-run-session", ["dbus-run-session", "--", sys.executable] + sys.argv)
 atexit.register(shutil.rmtree, os.environ[BUS_ENV], True)
 ctypes.CDLL(None).prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
