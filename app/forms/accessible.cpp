@@ -729,6 +729,8 @@ public:
 // read it again on every change: turned on, the bridge joins the bus (and
 // the program is found); turned off, it goes quiet. Until a screen reader
 // asks, the program has no connection to the accessibility bus at all.
+// (Each read leaves the reader one more small proxy of the status; the
+// status changes as often as the user turns a screen reader on or off.)
 // These two names are the toolkit's own, not published: where they are not
 // found (a later Qt follows the status itself, under the name
 // QAtSpiDBusConnection) nothing is done.
@@ -770,11 +772,6 @@ private:
     QTimer again_;
 };
 
-StatusFollower*& statusFollower() {
-    static StatusFollower* follower = nullptr;
-    return follower;
-}
-
 }  // namespace
 
 void InstallAccessibility() {
@@ -783,8 +780,7 @@ void InstallAccessibility() {
         if (qApp) {
             // Both go with the application.
             qApp->installEventFilter(new VisibilityWatcher(qApp));
-            statusFollower() = new StatusFollower(qApp);
-            statusFollower()->start();
+            (new StatusFollower(qApp))->start();
         }
         return true;
     }();

@@ -94,40 +94,9 @@ protected:
     static QString clickAction() { return QStringLiteral("click"); }
 };
 
-TEST_F(AccessibilityTest, EveryShownPartOfEveryWindowHasARoleAndAName) {
-    showMainWindow();
-    struct State {
-        const char* what;
-        std::function<void()> enter;
-        forms::Window* window;
-    };
-    const std::vector<State> states = {
-        {"splash", [] { form1().Picture2_Click(); }, &form2()},
-        {"key entry", [] {}, &form1()},
-        {"drawing",
-         [] {
-             typeKeys({"5", "7", "50", "30"});
-             StartDrawing();
-         },
-         &form1()},
-        {"popup", [] { release(form1().Picture1, 20, 20, 2); }, &form3()},
-        {"editor",
-         [] {
-             form3().Chosen = 5;
-             form3().RunPopupCommand();
-         },
-         &form2()},
-    };
-    for (const State& s : states) {
-        SCOPED_TRACE(s.what);
-        s.enter();
-        processEvents();
-        ASSERT_TRUE(s.window->Visible());
-        expectEveryShownPartNamed(of(*s.window), QString::fromLatin1(s.what));
-    }
-}
-
-TEST_F(AccessibilityTest, NoTwoSiblingsInAnyWindowShareAName) {
+// In every state of every window, each shown part has a role and a name,
+// and no two siblings share a name; so too in a message box.
+TEST_F(AccessibilityTest, EveryWindowsPartsAreNamedAndToldApart) {
     showMainWindow();
     Form1& f = form1();
     auto pressButton = [&] {
@@ -149,6 +118,7 @@ TEST_F(AccessibilityTest, NoTwoSiblingsInAnyWindowShareAName) {
          [&] {
              typeKeys({"5", "7", "50", "30"});
              pressButton();
+             EXPECT_TRUE(form1().Timer1.Enabled());
          },
          &form1()},
         {"popup", [] { release(form1().Picture1, 20, 20, 2); }, &form3()},
@@ -164,6 +134,7 @@ TEST_F(AccessibilityTest, NoTwoSiblingsInAnyWindowShareAName) {
         s.enter();
         processEvents();
         ASSERT_TRUE(s.window->Visible());
+        expectEveryShownPartNamed(of(*s.window), QString::fromLatin1(s.what));
         expectSiblingsNamedApart(of(*s.window), QString::fromLatin1(s.what));
     }
 

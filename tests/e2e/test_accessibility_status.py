@@ -12,38 +12,24 @@ The script runs itself inside a D-Bus session of its own, as the
 accessibility journey does, with the desktop's settings kept in memory, so
 that the status it sets is the session's alone."""
 
-import atexit
-import ctypes
 import os
-import shutil
-import signal
-import sys
-import tempfile
 
-BUS_ENV = "VIRETA_E2E_OWN_BUS"
-if os.environ.get(BUS_ENV) is None:
-    runtime = tempfile.mkdtemp(prefix="vireta-a11y-status-")
-    os.environ[BUS_ENV] = runtime
-    os.environ["XDG_RUNTIME_DIR"] = runtime
-    # The bus's launcher keeps the status in the desktop's settings: in
-    # memory, this session's status is changed, not the user's.
-    os.environ["GSETTINGS_BACKEND"] = "memory"
-    os.execvp("dbus-run-session", ["dbus-run-session", "--", sys.executable] + sys.argv)
-atexit.register(shutil.rmtree, os.environ[BUS_ENV], True)
-ctypes.CDLL(None).prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
+import own_session
+
+own_session.enter("vireta-a11y-status-")
 
 import time  # noqa: E402
 import warnings  # noqa: E402
 
 import gi  # noqa: E402
 
+# pyatspi still calls the older names of Atspi's functions.
 warnings.filterwarnings("ignore", category=DeprecationWarning)
 gi.require_version("Atspi", "2.0")
 from gi.repository import Gio, GLib  # noqa: E402
 import pyatspi  # noqa: E402
 
 import vireta_e2e  # noqa: E402
-from vireta_e2e import wait_until  # noqa: E402
 
 from journeys import MAIN_TITLE  # noqa: E402
 
@@ -51,18 +37,8 @@ STEP = 30.0
 QUIET = 3.0  # how long the program is listened to for what it should not send
 
 
-def pump():
-    context = GLib.MainContext.default()
-    while context.pending():
-        context.iteration(False)
-
-
 def waiting(predicate, message, timeout=STEP):
-    def step():
-        pump()
-        return predicate()
-
-    return wait_until(step, timeout, 0.1, message=message)
+    return own_session.waiting(predicate, message, timeout)
 
 
 def session_bus():
@@ -133,18 +109,10 @@ class AccessibilityStatus(vireta_e2e.TestCase):
             )
 
             def application():
-                desktop = pyatspi.Registry.getDesktop(0)
-                for i in range(desktop.childCount):
-                    app = desktop.getChildAtIndex(i)
-                    try:
-                        if app is not None and app.get_process_id() == program.pid:
-                            return app
-                    except Exception:
-                        pass
-                return None
+                return own_session.application(program.pid)
 
             def from_program():
-                pump()
+                own_session.pump()
                 return [kind for pid, kind in heard if pid == program.pid]
 
             # Off: the program is not on the accessibility bus at all.
@@ -173,7 +141,7 @@ class AccessibilityStatus(vireta_e2e.TestCase):
             s.key("Tab", "Tab", "shift+F10", "Down", "Escape")
             end = time.monotonic() + QUIET
             while time.monotonic() < end:
-                pump()
+                own_session.pump()
                 time.sleep(0.1)
             activation = ("window:activate", "window:deactivate", "object:state-changed:active")
             self.assertEqual([kind for kind in from_program() if kind not in activation], [])

@@ -16,32 +16,20 @@ accessibility journey does. Without Orca on the machine it is skipped
 (exit 77); the test packages install it, so where they are installed it
 runs."""
 
-import atexit
-import ctypes
 import fcntl
 import os
 import shutil
-import signal
 import sys
 import tempfile
+
+import own_session
 
 SKIP = 77
 if shutil.which("orca") is None or shutil.which("speech-dispatcher") is None:
     print("orca or speech-dispatcher is not installed: skipped")
     sys.exit(SKIP)
 
-BUS_ENV = "VIRETA_E2E_OWN_BUS"
-if os.environ.get(BUS_ENV) is None:
-    runtime = tempfile.mkdtemp(prefix="vireta-orca-")
-    os.environ[BUS_ENV] = runtime
-    os.environ["XDG_RUNTIME_DIR"] = runtime
-    # The accessibility status, which Orca turns on as it starts, is kept in
-    # the desktop's settings: in memory, it starts off in every run and Orca
-    # changes this session's status only, not the user's.
-    os.environ["GSETTINGS_BACKEND"] = "memory"
-    os.execvp("dbus-run-session", ["dbus-run-session", "--", sys.executable] + sys.argv)
-atexit.register(shutil.rmtree, os.environ[BUS_ENV], True)
-ctypes.CDLL(None).prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
+own_session.enter("vireta-orca-")
 
 import re  # noqa: E402
 import threading  # noqa: E402
