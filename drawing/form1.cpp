@@ -66,6 +66,7 @@ Form1::Form1() : forms::Window(forms::WindowStyle{}) {
 
     LWidth.setAutoSize(true);
     LWidth.setVisible(false);
+    forms::LeaveOut(LWidth);
 
     Label1(1).setAutoSize(true);
     Label1(1).setTransparent(true);

@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMetaObject>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
@@ -79,6 +80,7 @@ namespace {
 // announced of it.
 struct Entry {
     Accessibility what;
+    bool leftOut = false;
     QPointer<QWidget> label;  // the widget of what.labelledBy
     QString lastName;
     QString lastDescription;
@@ -86,7 +88,10 @@ struct Entry {
 };
 
 // What a window tells assistive technology without showing it: a
-// notification that is on the bus but takes no room on the screen.
+// notification that is on the bus but takes no room on the screen. It
+// shows while its text is news and goes once that has been read (or, read
+// by no one, after a while): a review of the window later finds no old
+// announcement, and one that is not showing has no name.
 class AnnouncementWidget : public QWidget {
 public:
     explicit AnnouncementWidget(QWidget* window) : QWidget(window) {
@@ -94,8 +99,36 @@ public:
         setFocusPolicy(Qt::NoFocus);
         setGeometry(0, 0, 0, 0);
         hide();
+        ending_.setSingleShot(true);
+        QObject::connect(&ending_, &QTimer::timeout, this, [this] {
+            hide();
+            text_.clear();
+        });
     }
-    QString text;
+
+    void tell(const QString& text) {
+        // Shown anew for every text: its showing is what is heard.
+        hide();
+        text_ = text;
+        read_ = false;
+        show();
+        ending_.start(kUnread);
+    }
+    QString text() const { return isVisible() ? text_ : QString(); }
+    // Asked for its name while it shows: the screen reader that heard of it
+    // is reading it out. A moment is left for others that heard too.
+    void read() {
+        if (read_ || !isVisible()) return;
+        read_ = true;
+        if (ending_.remainingTime() > kAfterRead) ending_.start(kAfterRead);
+    }
+
+private:
+    static constexpr int kAfterRead = 2000;  // ms
+    static constexpr int kUnread = 30000;    // ms: a screen reader far behind
+    QString text_;
+    bool read_ = false;
+    QTimer ending_;
 };
 
 // The menu item the keyboard has reached.
@@ -116,11 +149,22 @@ const Entry* entryOf(const QWidget* w) {
     return it == entries().end() ? nullptr : &it->second;
 }
 
+// A label's words without the colon that ends them: "Key1:" names its
+// box "Key1". The box and its label are siblings, and what tells parts
+// apart by name (voice control, a search of the window) must not find two
+// "Key1:"; a screen reader still speaks the label itself, once, through the
+// labelled-by relation.
+QString labelledName(const QString& caption) {
+    QString name = SpokenCaption(caption);
+    while (name.endsWith(u':') || name.endsWith(u'\uFF1A')) name.chop(1);
+    return name.trimmed();
+}
+
 QString nameOf(const QWidget* w) {
     const Entry* e = entryOf(w);
     if (e && e->what.name.isSet()) return e->what.name();
     if (e && e->label) {
-        if (auto* label = dynamic_cast<const LabelWidget*>(e->label.data())) return SpokenCaption(label->caption);
+        if (auto* label = dynamic_cast<const LabelWidget*>(e->label.data())) return labelledName(label->caption);
     }
     if (auto* label = dynamic_cast<const LabelWidget*>(w)) return SpokenCaption(label->caption);
     if (w->isWindow()) return SpokenCaption(w->windowTitle());
@@ -218,6 +262,17 @@ public:
         return QAccessibleWidget::interface_cast(t);
     }
 
+    // The parts below this one: its child widgets but those left out.
+    int childCount() const override { return int(parts().size()); }
+    QAccessibleInterface* child(int index) const override {
+        const QList<QWidget*> p = parts();
+        return index >= 0 && index < p.size() ? QAccessible::queryAccessibleInterface(p[index]) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        if (!child || !child->object() || !child->object()->isWidgetType()) return -1;
+        return int(parts().indexOf(static_cast<QWidget*>(child->object())));
+    }
+
     QAccessible::State state() const override {
         QAccessible::State s = QAccessibleWidget::state();
         if (widget()->isWindow()) {
@@ -271,6 +326,7 @@ public:
     QString text(QAccessible::Text t) const override {
         switch (t) {
             case QAccessible::Name:
+                if (auto* a = dynamic_cast<AnnouncementWidget*>(widget())) a->read();
                 return nameOf(widget());
             case QAccessible::Description:
                 return descriptionOf(widget());
@@ -319,6 +375,18 @@ public:
             return;
         }
         QAccessibleWidget::doAction(name);
+    }
+
+private:
+    QList<QWidget*> parts() const {
+        QList<QWidget*> out;
+        for (QObject* o : widget()->children()) {
+            if (!o->isWidgetType()) continue;
+            auto* w = static_cast<QWidget*>(o);
+            const Entry* e = entryOf(w);
+            if (!w->isWindow() && !(e && e->leftOut)) out.append(w);
+        }
+        return out;
     }
 };
 
@@ -541,12 +609,9 @@ void announce(QWidget* window, const QString& text) {
         if (auto* found = dynamic_cast<AnnouncementWidget*>(child)) a = found;
     if (!a) {
         a = new AnnouncementWidget(window);
-        describe(a, {.role = Role::Notification, .name = [a] { return a->text; }}, nullptr);
+        describe(a, {.role = Role::Notification, .name = [a] { return a->text(); }}, nullptr);
     }
-    // Shown anew for every text: its showing is what is heard.
-    a->hide();
-    a->text = text;
-    a->show();
+    a->tell(text);
 }
 
 void describe(QWidget* w, Accessibility what, QWidget* label) {
@@ -652,12 +717,71 @@ public:
     }
 };
 
+// Assistive technology turns on and off while programs run: a screen
+// reader started later sets the accessibility bus's enabled status
+// (org.a11y.Status: IsEnabled, ScreenReaderEnabled), and says so with
+// PropertiesChanged on the session bus. The toolkit's bridge (Qt 6.4) reads
+// that status once, when it is made, and then only when the bus's launcher
+// itself comes anew; the bridge's reader offers no way to be asked again
+// but its own slot for that arrival ("serviceRegistered", on an object of
+// class "DBusConnection" that nothing owns). The program finds that object
+// as the bridge is made, listens to the status itself and has the reader
+// read it again on every change: turned on, the bridge joins the bus (and
+// the program is found); turned off, it goes quiet. Until a screen reader
+// asks, the program has no connection to the accessibility bus at all.
+// (Each read leaves the reader one more small proxy of the status; the
+// status changes as often as the user turns a screen reader on or off.)
+// These two names are the toolkit's own, not published: where they are not
+// found (a later Qt follows the status itself, under the name
+// QAtSpiDBusConnection) nothing is done.
+class StatusFollower : public QObject {
+public:
+    explicit StatusFollower(QObject* parent) : QObject(parent) {
+        again_.setSingleShot(true);
+        QObject::connect(&again_, &QTimer::timeout, this, [this] {
+            if (reader_) QMetaObject::invokeMethod(reader_, "serviceRegistered");
+        });
+    }
+
+    // Makes the bridge now, before any window, and catches its reader as
+    // the reader takes its first child.
+    void start() {
+        qApp->installEventFilter(this);
+        (void)QAccessible::isActive();
+        qApp->removeEventFilter(this);
+        if (!reader_) return;
+        QDBusConnection session = QDBusConnection::sessionBus();
+        if (!session.isConnected()) return;
+        // The change's details are not needed: the reader reads the status
+        // itself. A burst of changes is one read.
+        session.connect(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"),
+                        {QStringLiteral("org.a11y.Status")}, QString(), &again_, SLOT(start()));
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ChildAdded && !reader_ && !watched->parent() &&
+            qstrcmp(watched->metaObject()->className(), "DBusConnection") == 0 &&
+            watched->metaObject()->indexOfMethod("serviceRegistered()") >= 0)
+            reader_ = watched;
+        return false;
+    }
+
+private:
+    QPointer<QObject> reader_;
+    QTimer again_;
+};
+
 }  // namespace
 
 void InstallAccessibility() {
     static const bool installed = [] {
         QAccessible::installFactory(factory);
-        if (qApp) qApp->installEventFilter(new VisibilityWatcher(qApp));  // goes with the application
+        if (qApp) {
+            // Both go with the application.
+            qApp->installEventFilter(new VisibilityWatcher(qApp));
+            (new StatusFollower(qApp))->start();
+        }
         return true;
     }();
     (void)installed;
@@ -671,6 +795,13 @@ void Describe(Control& control, Accessibility what) {
 }
 
 void Describe(Window& window, Accessibility what) { detail::describe(window.widget(), std::move(what), nullptr); }
+
+void LeaveOut(Control& control) {
+    QWidget* w = control.widget();
+    auto& entries = detail::entries();
+    if (!entries.count(w)) detail::describe(w, {}, nullptr);
+    entries[w].leftOut = true;
+}
 
 void ActAsButtonForKeys(Control& control) {
     QWidget* w = control.widget();

@@ -109,6 +109,11 @@ struct Accessibility {
 void Describe(Control& control, Accessibility what);
 void Describe(Window& window, Accessibility what);
 
+// A control that the window's code only works with and never shows (a
+// label that measures captions): assistive technology does not find it,
+// so that its caption is not taken for another part's name.
+void LeaveOut(Control& control);
+
 // Makes the control answer the keyboard as a button does: it takes the
 // focus from Tab, and Space or Enter on it is a left click, pressed while
 // the key is down (MouseDown on the key's press, MouseUp and Click on its

@@ -138,15 +138,6 @@ void preferX11OnWayland(int argc, char** argv) {
     const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || qgetenv("XDG_SESSION_TYPE") == "wayland";
     if (wayland && !qEnvironmentVariableIsEmpty("DISPLAY")) qputenv("QT_QPA_PLATFORM", "xcb;wayland");
 }
-
-// The toolkit's bridge to the accessibility bus reads the bus's enabled
-// status once, at start, and never follows it: a screen reader started after
-// the program would never find it. Kept on the bus whenever there is one,
-// the program is there when assistive technology turns on.
-void stayOnTheAccessibilityBus() {
-    if (!qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"))
-        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
-}
 }  // namespace
 
 namespace {
@@ -358,7 +349,6 @@ Runtime::Runtime(int& argc, char** argv, const RuntimeOptions& options) {
         application() = std::make_unique<QApplication>(noArguments, argv);
     } else {
         preferX11OnWayland(argc, argv);
-        stayOnTheAccessibilityBus();
         noDisplayLine() = (options.noDisplay + u'\n').toLocal8Bit();
         const QtMessageHandler previous = qInstallMessageHandler(holdMessage);
         application() = std::make_unique<QApplication>(argc, argv);

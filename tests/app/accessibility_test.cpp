@@ -6,11 +6,14 @@
 #include <QClipboard>
 #include <QLocale>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "app/form2.h"
@@ -46,6 +49,25 @@ void expectEveryShownPartNamed(QAccessibleInterface* i, const QString& path, con
     for (int k = 0; k < i->childCount(); ++k) expectEveryShownPartNamed(i->child(k), here, name(i));
 }
 
+// Siblings are told apart by their names: voice control and a search of
+// the window find a part by it, hidden parts included. A notification is the
+// news of another part's change (a button's new caption), so it is held
+// against other notifications only.
+void expectSiblingsNamedApart(QAccessibleInterface* i, const QString& path) {
+    std::map<std::pair<bool, QString>, QString> seen;
+    for (int k = 0; k < i->childCount(); ++k) {
+        QAccessibleInterface* c = i->child(k);
+        const QString n = name(c);
+        const QString here =
+            path + QLatin1Char('/') + QString::fromLatin1(qAccessibleRoleString(c->role())) + QLatin1Char(' ') + n;
+        if (!n.isEmpty()) {
+            const auto [it, fresh] = seen.emplace(std::pair{c->role() == QAccessible::Notification, n}, here);
+            EXPECT_TRUE(fresh) << here.toStdString() << " has the name of its sibling " << it->second.toStdString();
+        }
+        expectSiblingsNamedApart(c, here);
+    }
+}
+
 class AccessibilityTest : public testsupport::ProgramTest {
 protected:
     void SetUp() override {
@@ -72,8 +94,17 @@ protected:
     static QString clickAction() { return QStringLiteral("click"); }
 };
 
-TEST_F(AccessibilityTest, EveryShownPartOfEveryWindowHasARoleAndAName) {
+// In every state of every window, each shown part has a role and a name,
+// and no two siblings share a name; so too in a message box.
+TEST_F(AccessibilityTest, EveryWindowsPartsAreNamedAndToldApart) {
     showMainWindow();
+    Form1& f = form1();
+    auto pressButton = [&] {
+        f.Command1.SetFocus();
+        for (int waited = 0; waited < 2000 && !f.Command1.widget()->hasFocus(); waited += 20) processEvents(20);
+        QTest::keyClick(f.Command1.widget(), Qt::Key_Space);
+        processEvents(50);
+    };
     struct State {
         const char* what;
         std::function<void()> enter;
@@ -82,10 +113,12 @@ TEST_F(AccessibilityTest, EveryShownPartOfEveryWindowHasARoleAndAName) {
     const std::vector<State> states = {
         {"splash", [] { form1().Picture2_Click(); }, &form2()},
         {"key entry", [] {}, &form1()},
-        {"drawing",
-         [] {
+        {"start refused and said so", pressButton, &form1()},
+        {"drawing, its Stop said",
+         [&] {
              typeKeys({"5", "7", "50", "30"});
-             StartDrawing();
+             pressButton();
+             EXPECT_TRUE(form1().Timer1.Enabled());
          },
          &form1()},
         {"popup", [] { release(form1().Picture1, 20, 20, 2); }, &form3()},
@@ -102,7 +135,22 @@ TEST_F(AccessibilityTest, EveryShownPartOfEveryWindowHasARoleAndAName) {
         processEvents();
         ASSERT_TRUE(s.window->Visible());
         expectEveryShownPartNamed(of(*s.window), QString::fromLatin1(s.what));
+        expectSiblingsNamedApart(of(*s.window), QString::fromLatin1(s.what));
     }
+
+    // A message box as the program shows it: the summary's copy.
+    auto recorded = std::exchange(forms::testing::seams().messageBox, nullptr);
+    bool walked = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_TRUE(box);
+        walked = true;
+        expectSiblingsNamedApart(QAccessible::queryAccessibleInterface(box), QStringLiteral("message box"));
+        box->close();
+    });
+    f.LFKey_Click();
+    forms::testing::seams().messageBox = std::move(recorded);
+    EXPECT_TRUE(walked);
 }
 
 TEST_F(AccessibilityTest, ControlsSayWhatTheyAre) {
@@ -119,7 +167,8 @@ TEST_F(AccessibilityTest, ControlsSayWhatTheyAre) {
         {of(f.Command1), QAccessible::Button, QStringLiteral("Start")},
         {of(f.LFKey), QAccessible::Link, QStringLiteral("Key1 : 0   Key2 : 0   Key3 : 0   Key4 : 0")},
         {of(f.Label1(3)), QAccessible::StaticText, QStringLiteral("Key3:")},
-        {of(f.Text1(3)), QAccessible::EditableText, QStringLiteral("Key3:")},
+        // The box under its label's words, which the relation below speaks.
+        {of(f.Text1(3)), QAccessible::EditableText, QStringLiteral("Key3")},
         {of(f.Picture1), QAccessible::Graphic, QStringLiteral("Canvas")},
         {of(f.Picture2), QAccessible::Button, QStringLiteral("Show the splash picture")},
         {of(form2()), QAccessible::Window, QStringLiteral("Vireta")},
@@ -366,6 +415,13 @@ TEST_F(AccessibilityTest, ANewCaptionAndARefusedStartAreAnnounced) {
     QTest::keyClick(button, Qt::Key_Space);  // keys all 0
     processEvents(20);
     EXPECT_FALSE(f.Timer1.Enabled());
+    QAccessibleInterface* notification = nullptr;
+    for (int k = 0; k < of(f)->childCount(); ++k)
+        if (of(f)->child(k)->role() == QAccessible::Notification) notification = of(f)->child(k);
+    ASSERT_TRUE(notification);
+    // Unread, the news waits for a screen reader that is behind.
+    processEvents(2500);
+    EXPECT_FALSE(notification->state().invisible);
     const QString refused = announced();
     EXPECT_TRUE(refused.contains(QStringLiteral("Key1"))) << refused.toStdString();
 
@@ -377,6 +433,11 @@ TEST_F(AccessibilityTest, ANewCaptionAndARefusedStartAreAnnounced) {
     QTest::keyClick(f.Command1.widget(), Qt::Key_Space);
     processEvents(20);
     EXPECT_EQ(announcedSoon(QStringLiteral("Start")), QStringLiteral("Start"));
+
+    // Read, it goes soon after: out of sight, it has no name left to find.
+    for (int waited = 0; waited < 5000 && !notification->state().invisible; waited += 50) processEvents(50);
+    EXPECT_TRUE(notification->state().invisible);
+    EXPECT_EQ(name(notification), QString());
 }
 
 // The names and descriptions the program adds are read in Japanese, as its

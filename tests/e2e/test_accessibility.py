@@ -11,27 +11,11 @@ The script runs itself inside a D-Bus session of its own (dbus-run-session),
 on which the accessibility bus of at-spi2-core starts when first asked for,
 so that it shares no bus with the other tests."""
 
-import atexit
-import ctypes
 import os
-import shutil
-import signal
-import sys
-import tempfile
 
-BUS_ENV = "VIRETA_E2E_OWN_BUS"
-if os.environ.get(BUS_ENV) is None:
-    # The accessibility bus's socket lies in the user's runtime folder: one
-    # of its own, or journeys side by side would share, and take over, one
-    # another's bus.
-    runtime = tempfile.mkdtemp(prefix="vireta-a11y-")
-    os.environ[BUS_ENV] = runtime
-    os.environ["XDG_RUNTIME_DIR"] = runtime
-    os.execvp("dbus-run-session", ["dbus-run-session", "--", sys.executable] + sys.argv)
-atexit.register(shutil.rmtree, os.environ[BUS_ENV], True)
-# CTest's timeout ends dbus-run-session, not this script below it: its end
-# is this script's end too, through the ordinary clean-up of the session.
-ctypes.CDLL(None).prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
+import own_session
+
+own_session.enter("vireta-a11y-")
 
 import time  # noqa: E402
 import warnings  # noqa: E402
@@ -41,11 +25,10 @@ import gi  # noqa: E402
 # pyatspi still calls the older names of Atspi's functions.
 warnings.filterwarnings("ignore", category=DeprecationWarning)
 gi.require_version("Atspi", "2.0")
-from gi.repository import GLib  # noqa: E402
 import pyatspi  # noqa: E402
 
 import vireta_e2e  # noqa: E402
-from vireta_e2e import Geometry, wait_until  # noqa: E402
+from vireta_e2e import Geometry  # noqa: E402
 
 from journeys import BLUE, MAIN_TITLE  # noqa: E402
 
@@ -54,19 +37,8 @@ STEP = 30.0
 SUMMARY = "Key1 : 5 Key2 : 7 Key3 : 50 Key4 : 30"
 
 
-def pump():
-    """Lets the bus's events reach the listener."""
-    context = GLib.MainContext.default()
-    while context.pending():
-        context.iteration(False)
-
-
 def waiting(predicate, message, timeout=STEP):
-    def step():
-        pump()
-        return predicate()
-
-    return wait_until(step, timeout, 0.1, message=message)
+    return own_session.waiting(predicate, message, timeout)
 
 
 def walk(node):
@@ -117,6 +89,27 @@ def labelled_by(node):
     return names
 
 
+def same_names_among_siblings(root):
+    """Siblings below root that share a name; a notification, the news of
+    another part's change, is held against notifications only."""
+    found = []
+    for node in [root, *walk(root)]:
+        seen = set()
+        try:
+            children = [node.getChildAtIndex(i) for i in range(node.childCount)]
+        except Exception:
+            continue
+        for child in children:
+            role, name = role_and_name(child)
+            if not name:
+                continue
+            key = (role == pyatspi.ROLE_NOTIFICATION, name)
+            if key in seen:
+                found.append((node.name, role, name))
+            seen.add(key)
+    return found
+
+
 def extents(node):
     e = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
     return Geometry(e.x, e.y, e.width, e.height)
@@ -157,18 +150,7 @@ class Accessibility(vireta_e2e.TestCase):
             )
 
             # The program on the bus, by its process.
-            def application():
-                desktop = pyatspi.Registry.getDesktop(0)
-                for i in range(desktop.childCount):
-                    app = desktop.getChildAtIndex(i)
-                    try:
-                        if app is not None and app.get_process_id() == program.pid:
-                            return app
-                    except Exception:
-                        pass
-                return None
-
-            app = waiting(application, "the program on the accessibility bus", 60)
+            app = waiting(lambda: own_session.application(program.pid), "the program on the accessibility bus", 60)
             self.assertEqual(app.name, "vireta")
 
             # The splash: a window named by the program, its picture's action
@@ -187,9 +169,13 @@ class Accessibility(vireta_e2e.TestCase):
                                   and labelled_by(n) == [label]), None),
                     f"a text labelled {label}",
                 )
-                self.assertEqual(box.name, label)
+                # Named apart from its label, which speaks for it.
+                self.assertEqual(box.name, f"Key{i}")
                 box.queryEditableText().setTextContents(key)
                 waiting(lambda: box.queryText().getText(0, -1) == key, f"{label} to hold {key}")
+
+            # On the bus, as in the program: no two siblings named alike.
+            self.assertEqual(same_names_among_siblings(app), [])
 
             # Start, by its role and name.
             start = self.find(main, pyatspi.ROLE_PUSH_BUTTON, "Start")
@@ -247,7 +233,7 @@ class Accessibility(vireta_e2e.TestCase):
 
             # What the bus heard along the way: the windows showing and
             # hiding, the button's and the summary's new names.
-            pump()
+            own_session.pump()
             named = [(role, name) for kind, role, name, _ in heard if kind.endswith("accessible-name")]
             self.assertIn((pyatspi.ROLE_PUSH_BUTTON, "Stop"), named)
             self.assertIn((pyatspi.ROLE_PUSH_BUTTON, "Start"), named)

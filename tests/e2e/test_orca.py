@@ -1,7 +1,8 @@
 """Vireta with a real screen reader, used as a blind person uses it: the
 keyboard only, and what Orca says. Orca speaks through speech-dispatcher's
 dummy module; what it would say is read from its debug log ("SPEECH
-OUTPUT"). Orca is started after the program, and finds it; the desktop
+OUTPUT"). Orca is started after the program, with the desktop's
+accessibility status off until Orca turns it on, and finds it; the desktop
 asks for no language, so the names the program adds are Japanese. The walk: the
 splash passed with Return, the four keys typed,
 Start pressed with Space (Orca says "Stop"), the key copied from the
@@ -15,28 +16,20 @@ accessibility journey does. Without Orca on the machine it is skipped
 (exit 77); the test packages install it, so where they are installed it
 runs."""
 
-import atexit
-import ctypes
 import fcntl
 import os
 import shutil
-import signal
 import sys
 import tempfile
+
+import own_session
 
 SKIP = 77
 if shutil.which("orca") is None or shutil.which("speech-dispatcher") is None:
     print("orca or speech-dispatcher is not installed: skipped")
     sys.exit(SKIP)
 
-BUS_ENV = "VIRETA_E2E_OWN_BUS"
-if os.environ.get(BUS_ENV) is None:
-    runtime = tempfile.mkdtemp(prefix="vireta-orca-")
-    os.environ[BUS_ENV] = runtime
-    os.environ["XDG_RUNTIME_DIR"] = runtime
-    os.execvp("dbus-run-session", ["dbus-run-session", "--", sys.executable] + sys.argv)
-atexit.register(shutil.rmtree, os.environ[BUS_ENV], True)
-ctypes.CDLL(None).prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
+own_session.enter("vireta-orca-")
 
 import re  # noqa: E402
 import threading  # noqa: E402
@@ -152,9 +145,12 @@ class ScreenReader(vireta_e2e.TestCase):
             orca.mark()
             s.key("Return")
             main = program.wait_window(name=MAIN_TITLE)
-            orca.hear_text("Key1", "the first key box")
+            # Each box is spoken by its label, once: "Key2: text".
             for i, key in enumerate(("5", "7", "50", "30"), 1):
+                said = orca.hear(lambda line: f"Key{i}:" in line, f"key box {i} by its label")
+                self.assertEqual(said.count("Key"), 1, said)
                 s.type_text(key)
+                orca.mark()
                 s.key("Tab")
             orca.mark()
             s.key("space")

@@ -228,6 +228,31 @@ TEST_F(AccessibleRuntimeTest, ATextBoxAnswersEveryBoundaryAtEveryOffset) {
     }
 }
 
+// A control left out is not among its window's parts, and the parts that
+// remain are found at the index their window gives them: a screen reader
+// takes a part whose window does not know it for one that is gone.
+TEST_F(AccessibleRuntimeTest, ALeftOutControlIsNotAmongItsWindowsParts) {
+    forms::Window w;
+    forms::Label first(w), measuring(w), last(w);
+    first.setCaption(QStringLiteral("First"));
+    measuring.setCaption(QStringLiteral("First"));
+    last.setCaption(QStringLiteral("Last"));
+    forms::LeaveOut(measuring);
+    w.Show();
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(w.widget());
+    QStringList names;
+    for (int k = 0; k < window->childCount(); ++k) {
+        QAccessibleInterface* part = window->child(k);
+        ASSERT_TRUE(part);
+        EXPECT_EQ(window->indexOfChild(part), k);
+        EXPECT_EQ(part->parent()->object(), w.widget());
+        names << part->text(QAccessible::Name);
+    }
+    EXPECT_EQ(names, (QStringList{QStringLiteral("First"), QStringLiteral("Last")}));
+    EXPECT_EQ(window->indexOfChild(QAccessible::queryAccessibleInterface(measuring.widget())), -1);
+    EXPECT_EQ(window->child(window->childCount()), nullptr);
+}
+
 // A window says whether the user can resize or move it as its frame allows.
 TEST_F(AccessibleRuntimeTest, AWindowIsResizableAndMovableOnlyAsItsFrameAllows) {
     const struct {
