@@ -162,6 +162,7 @@ Window::Window(WindowStyle style)
         qCDebug(geometryLog) << widget_->windowTitle() << "settled" << g;
         if (const std::optional<PixelRect> r = geometry_.settled({g.x(), g.y(), g.width(), g.height()}))
             widget_->setGeometry(QRect(r->x, r->y, r->w, r->h));
+        askIconicIfDue();
     });
 }
 
@@ -273,8 +274,7 @@ Single Window::Height() {
 void Window::setWidth(Single twips) {
     ensureLoaded();
     learnFrame();
-    if (geometry_.state() != WinState::Normal && shown_ && style_.titleBar)
-        Raise(ErrMinimizedOrMaximized);
+    if (geometry_.state() != WinState::Normal && shown_ && style_.titleBar) Raise(ErrMinimizedOrMaximized);
     geometry_.askWidth(twips);
     applyGeometry();
     notifyResizeIfChanged();
@@ -282,8 +282,7 @@ void Window::setWidth(Single twips) {
 void Window::setHeight(Single twips) {
     ensureLoaded();
     learnFrame();
-    if (geometry_.state() != WinState::Normal && shown_ && style_.titleBar)
-        Raise(ErrMinimizedOrMaximized);
+    if (geometry_.state() != WinState::Normal && shown_ && style_.titleBar) Raise(ErrMinimizedOrMaximized);
     geometry_.askHeight(twips);
     applyGeometry();
     notifyResizeIfChanged();
@@ -332,7 +331,6 @@ Int16 Window::WindowState() {
 }
 void Window::setWindowState(int state) {
     ensureLoaded();
-    iconicAsks_ = 0;
     if (state < 0 || state > 2) Raise(ErrInvalidProperty);
     const auto wanted = WinState(state);
     geometry_.askState(wanted);
@@ -342,6 +340,10 @@ void Window::setWindowState(int state) {
     if (widget_->windowState() != s) widget_->setWindowState(s);
     applyGeometry();
     notifyResizeIfChanged();
+    if (wanted == WinState::Minimised && geometry_.isMapped()) {
+        askIconicIfDue();
+        watchFrame();
+    }
 }
 
 Picture Window::Icon() {
@@ -406,7 +408,6 @@ void Window::followVisible() { syncNative(); }
 void Window::syncNative() {
     if (shown_ == geometry_.isMapped()) return;
     if (!shown_) {
-        iconicAsks_ = 0;
         order().wentDown(this);
         geometry_.unmapped();
         widget_->hide();
@@ -433,14 +434,11 @@ void Window::syncNative() {
     const WinState state = geometry_.state();
     if (state == WinState::Maximised)
         widget_->showMaximized();
-    else if (state == WinState::Minimised) {
+    else if (state == WinState::Minimised)
         widget_->showMinimized();
-        detail::RequestIconic(widget_);
-        // A window manager that is slow to take the window in ignores the
-        // request: it is sent again while the window is being framed.
-        iconicAsks_ = 3;
-    } else
+    else
         widget_->show();
+    askIconicIfDue();
     // Qt asks each widget shown for a repaint of its own, to come after the
     // window's first expose has painted it all: the window's pixels would
     // reach the screen twice. One request for the whole window, painted by
@@ -462,14 +460,17 @@ void Window::syncNative() {
 void Window::watchFrame() {
     if (QWindow* handle = widget_->windowHandle()) handle->installEventFilter(widget_);
     // A window manager may frame a window without moving or resizing it.
-    for (int ms : {100, 300, 1000})
-        QTimer::singleShot(ms, widget_, [this] {
-            if (iconicAsks_ > 0 && geometry_.isMapped()) {
-                --iconicAsks_;
-                detail::RequestIconic(widget_);
-            }
-            platformResized();
-        });
+    for (int ms : {100, 300, 1000}) QTimer::singleShot(ms, widget_, [this] { platformResized(); });
+}
+
+void Window::askIconicIfDue() {
+    if (!geometry_.minimising()) return;
+    // The toolkit does not pass on a minimise it had already echoed: the
+    // window manager's own word, read where it keeps it.
+    if (detail::IconicByWindowManager(widget_).value_or(false)) geometry_.stateReported(WinState::Minimised);
+    if (!geometry_.iconicDue()) return;
+    qCDebug(geometryLog) << widget_->windowTitle() << "ask iconic";
+    detail::RequestIconic(widget_);
 }
 
 QWidget* Window::openingModalBox() {
@@ -559,16 +560,22 @@ void Window::platformResized() {
         WindowGeometry::rememberFrame(styleKey(), *f);
     applyGeometry();
     notifyResizeIfChanged();
+    askIconicIfDue();
 }
 
 void Window::platformStateChanged() {
     const Qt::WindowStates s = widget_->windowState();
     qCDebug(geometryLog) << widget_->windowTitle() << "state" << s;
-    geometry_.stateReported(s & Qt::WindowMinimized   ? WinState::Minimised
+    // Minimised by the toolkit's word alone when it echoes the program's
+    // request before the window manager has seen it.
+    const bool minimised = s & Qt::WindowMinimized;
+    geometry_.stateReported(minimised                 ? WinState::Minimised
                             : s & Qt::WindowMaximized ? WinState::Maximised
-                                                      : WinState::Normal);
+                                                      : WinState::Normal,
+                            !minimised || detail::IconicByWindowManager(widget_).value_or(true));
     applyGeometry();
     notifyResizeIfChanged();
+    askIconicIfDue();
 }
 
 void Window::platformClose() {

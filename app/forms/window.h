@@ -144,6 +144,8 @@ private:
     void notifyResizeIfChanged();
     void syncNative();
     void watchFrame();
+    // Sends the minimise request the geometry says is due.
+    void askIconicIfDue();
     int styleKey() const;
 
     detail::FormWidget* widget_;  // owned (deleted in the destructor)
@@ -155,7 +157,6 @@ private:
     bool applying_ = false;
     QTimer* settle_;  // restarted by every report of the platform
     Picture icon_;
-    int iconicAsks_ = 0;  // how often more a window shown minimised is asked to be so
 };
 
 namespace testing {

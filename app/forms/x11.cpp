@@ -248,6 +248,16 @@ void RequestIconic(QWidget* window) {
                            {IconicState, 0, 0, 0, 0});
 }
 
+std::optional<bool> IconicByWindowManager(QWidget* window) {
+    xcb_connection_t* c = connection();
+    const Xcb* xcb = c ? Xcb::loaded() : nullptr;
+    if (!xcb || !window->windowHandle()) return std::nullopt;
+    constexpr uint32_t IconicState = 3;
+    const xcb_atom_t wmState = xcb->atom(c, "WM_STATE");
+    const auto v = xcb->cardinals(c, xcb_window_t(window->winId()), wmState, wmState);
+    return v && !v->empty() && (*v)[0] == IconicState;
+}
+
 void WatchUserInput() {
     static QPointer<QCoreApplication> watched;
     if (!qApp || watched == qApp) return;

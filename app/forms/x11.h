@@ -45,6 +45,9 @@ void RequestActivation(QWidget* window);
 // hint alone (openbox, IceWM) shows it normal. Nothing happens on other
 // platforms.
 void RequestIconic(QWidget* window);
+// Whether the window manager has a top-level window minimised (its WM_STATE
+// is IconicState). Nothing on other platforms.
+std::optional<bool> IconicByWindowManager(QWidget* window);
 
 // From the first call on, notes the server time of every input event the
 // program receives: the time a focus request names as its cause.

@@ -34,6 +34,7 @@ using forms::Frame;
 using forms::PixelRect;
 using forms::TwipsPerPixel;
 using forms::WindowGeometry;
+using forms::WinState;
 
 constexpr int ScreenW = 1024, ScreenH = 768;
 constexpr int MinOuterH = 220, MinOuterW = 271;  // the main window's minimum, in pixels
@@ -63,17 +64,30 @@ struct Behaviour {
     // it does in steps (the height first, then the width with the frame
     // of the maximised state).
     bool underLoad = false;
+    // Ignores a request to minimise a window that arrives before it has
+    // framed the window, and then frames it normal.
+    bool iconifyBeforeFramingLost = false;
+    // Restores the window it has just minimised, once: the toolkit maps an
+    // iconic window again as it shows it.
+    bool restoresOnceAsItMinimises = false;
 };
 
 const Behaviour kBehaviours[] = {
-    {"answers at once", Told::AtOnce, {1, 20, 1, 5}, {0, 19, 0, 0}, false, false, true},
+    {"answers at once", Told::AtOnce, {1, 20, 1, 5}, {0, 19, 0, 0}, false, false, true, false, false, true},
     {"answers at once, borders kept when maximised", Told::AtOnce, {4, 26, 4, 4}, {4, 26, 4, 4}, false, true, false},
     {"answers after the first layout", Told::LateBeforeTheMap, {1, 22, 1, 4}, {0, 22, 0, 0}, false, false, true},
-    {"never answers, frames in steps", Told::AfterTheMap, {1, 20, 1, 4}, {0, 19, 0, 3}, true, true, false},
+    {"never answers, frames in steps", Told::AfterTheMap, {1, 20, 1, 4}, {0, 19, 0, 3}, true, true, false, false, true},
     {"never answers", Told::AfterTheMap, {2, 24, 2, 2}, {0, 24, 0, 0}, false, false, true},
     {"no frame at all", Told::AtOnce, {0, 0, 0, 0}, {0, 0, 0, 0}, false, false, false},
-    {"no frame, learnt after the map", Told::AfterTheMap, {0, 0, 0, 0}, {0, 0, 0, 0}, false, true, false},
-    {"never answers, frames in steps, under load", Told::AfterTheMap, {1, 20, 1, 4}, {0, 19, 0, 3}, true, true, false,
+    {"no frame, learnt after the map", Told::AfterTheMap, {0, 0, 0, 0}, {0, 0, 0, 0}, false, true, false, false, true},
+    {"never answers, frames in steps, under load",
+     Told::AfterTheMap,
+     {1, 20, 1, 4},
+     {0, 19, 0, 3},
+     true,
+     true,
+     false,
+     true,
      true},
 };
 
@@ -103,6 +117,10 @@ public:
         return {client_.x - f.left, client_.y - f.top, client_.w + f.left + f.right, client_.h + f.top + f.bottom};
     }
     const PixelRect& client() const { return client_; }
+    // The state the window manager shows the window in.
+    WinState shownState() const { return WinState(state_); }
+    // The program saw another state than it asked for, the user doing nothing.
+    bool wavered() const { return wavered_; }
 
     // Main: the window is created with its design size and laid out once;
     // then the settings are read (nothing on a first start but the centring).
@@ -126,6 +144,38 @@ public:
         if (b_.told == Told::LateBeforeTheMap) answer(g);
         react(g);
         map(g);
+    }
+
+    // Reads the settings file's lines in order, the window state last.
+    void read(WindowGeometry& g, const std::optional<PixelRect>& settings, WinState state) {
+        if (settings) {
+            ask(g, "left", &WindowGeometry::askLeft, settings->x);
+            ask(g, "top", &WindowGeometry::askTop, settings->y);
+            ask(g, "height", &WindowGeometry::askHeight, settings->h);
+            ask(g, "width", &WindowGeometry::askWidth, settings->w);
+        }
+        log_ << "window state " << int(state) << "\n";
+        g.askState(state);
+        if (state == WinState::Minimised && g.isMapped()) echoMinimised(g);
+        react(g);
+    }
+
+    // A start that reads the settings before the map, or one that maps the
+    // window at its design size first and reads them while the window
+    // manager has yet to frame it.
+    void start(WindowGeometry& g, const std::optional<PixelRect>& settings, WinState state, bool settingsAfterTheMap) {
+        log_ << "start, settings read " << (settingsAfterTheMap ? "after" : "before") << " the map\n";
+        g.designClient(312, 213);
+        if (b_.told == Told::AtOnce) answer(g);
+        g.frameAsked();
+        react(g);
+        if (!settingsAfterTheMap) read(g, settings, state);
+        if (b_.told == Told::LateBeforeTheMap) answer(g);
+        react(g);
+        beginMap(g);
+        if (settingsAfterTheMap) read(g, settings, state);
+        frameIt(g);
+        play(g);
     }
 
     // What the program's Resize handler does: the window springs back to
@@ -152,14 +202,28 @@ public:
                 layout(g);
                 any = true;
             }
+            if (g.iconicDue()) {
+                iconify(g);
+                any = true;
+            }
             if (!any) return;
         }
     }
 
     void map(WindowGeometry& g) {
+        beginMap(g);
+        frameIt(g);
+        play(g);
+    }
+
+    // The map, and what comes of it before the window manager frames the
+    // window.
+    void beginMap(WindowGeometry& g) {
         g.mapped();
         client_ = asked_;
         log_ << "mapped at " << str(client_) << "\n";
+        if (g.state() == WinState::Minimised) echoMinimised(g);
+        react(g);
         if (b_.told == Told::AfterTheMap) {
             report(g, client_, std::nullopt);
             // The frame goes where the window was.
@@ -170,10 +234,31 @@ public:
             client_.x += b_.frame.left;
             client_.y += b_.frame.top;
         }
+    }
+
+    // Framed, the window is shown in the state asked for as it was mapped:
+    // maximised as asked, or normal when a request to minimise was lost.
+    void frameIt(WindowGeometry& g) {
         frameOn_ = true;
         had_ = {client_};
+        if (g.state() == WinState::Maximised && state_ == 0) {
+            state_ = 2;
+            log_ << "framed maximised\n";
+            g.stateReported(WinState::Maximised);
+            const Frame mf = b_.maximisedFrame;
+            client_ = {mf.left, mf.top, ScreenW - mf.left - mf.right, ScreenH - mf.top - mf.bottom};
+        } else if (echoed_ && state_ == 0) {
+            log_ << "framed normal\n";
+            echoed_ = false;
+            g.stateReported(WinState::Normal);
+            // Still minimised for the program: it lays nothing out for a
+            // window it asked to be minimised.
+            if (g.state() != WinState::Minimised) {
+                log_ << "the program sees it normal\n";
+                wavered_ = true;
+            }
+        }
         report(g, client_, frame());
-        play(g);
     }
 
     // The window manager carries out what was asked, in order, with stray
@@ -253,7 +338,7 @@ public:
         }
         state_ = 2;
         log_ << "state 2\n";
-        g.stateReported(forms::WinState::Maximised);
+        g.stateReported(WinState::Maximised);
         client_ = max;
         const Frame told = b_.frameLags ? b_.frame : frame();
         report(g, max, told);
@@ -262,14 +347,26 @@ public:
         settle(g);
     }
 
+    // The user restores the minimised window from the task bar.
+    void restore(WindowGeometry& g) {
+        log_ << "the user restores\n";
+        state_ = 0;
+        g.stateReported(WinState::Normal);
+        report(g, client_, frame());
+        settle(g);
+        react(g);
+        report(g, client_, frame());
+        react(g);
+    }
+
     // SaveSettings: back to the normal state, then the rectangle is read,
     // after whatever the toolkit reports at once.
     PixelRect close(WindowGeometry& g) {
         log_ << "closed\n";
         const forms::WinState was = g.state();
-        g.askState(forms::WinState::Normal);
-        if (was == forms::WinState::Maximised) {
-            g.stateReported(forms::WinState::Normal);
+        g.askState(WinState::Normal);
+        if (was == WinState::Maximised) {
+            g.stateReported(WinState::Normal);
             log_ << "state 0\n";
             const Frame late = b_.frameLags ? b_.maximisedFrame : b_.frame;
             // The toolkit reports the normal rectangle it remembers at once.
@@ -286,6 +383,32 @@ public:
 
 private:
     Frame frame() const { return state_ == 2 ? b_.maximisedFrame : b_.frame; }
+
+    // The toolkit tells the program's own minimise back at once, before the
+    // window manager has seen it.
+    void echoMinimised(WindowGeometry& g) {
+        log_ << "  the toolkit says minimised\n";
+        echoed_ = true;
+        g.stateReported(WinState::Minimised, false);
+    }
+    void iconify(WindowGeometry& g) {
+        if (state_ == 1) return;
+        if (b_.iconifyBeforeFramingLost && !frameOn_) {
+            log_ << "  asks to minimise: not framed yet, ignored\n";
+            return;
+        }
+        log_ << "  asks to minimise: minimised\n";
+        state_ = 1;
+        echoed_ = false;
+        g.stateReported(WinState::Minimised);
+        if (b_.restoresOnceAsItMinimises && !restoredOnce_) {
+            restoredOnce_ = true;
+            log_ << "  mapped again by the toolkit: restored\n";
+            state_ = 0;
+            g.stateReported(WinState::Normal);
+            report(g, client_, frame());
+        }
+    }
 
     void answer(WindowGeometry& g) {
         log_ << "frame answered " << str(b_.frame) << "\n";
@@ -338,6 +461,9 @@ private:
     bool backAgain_ = false;
     bool quickUser_ = false;
     bool frameOn_ = false;
+    bool echoed_ = false;  // minimised by the toolkit's word alone
+    bool wavered_ = false;
+    bool restoredOnce_ = false;
     int state_ = 0;
 };
 
@@ -393,9 +519,42 @@ TEST(SimulatedWindowManagers, AMaximisedWindowIsSavedWithItsNormalRectangle) {
                 d.maximise(g);
                 const std::string where =
                     std::string(b.name) + ", " + name(burst) + ", seed " + std::to_string(seed) + ":\n";
-                EXPECT_EQ(g.state(), forms::WinState::Maximised) << where << d.steps();
+                EXPECT_EQ(g.state(), WinState::Maximised) << where << d.steps();
                 EXPECT_EQ(d.close(g), place) << where << d.steps();
                 if (HasFailure()) return;
+            }
+        }
+    }
+}
+
+TEST(SimulatedWindowManagers, TheWindowStateReadFromTheSettingsIsShownAndSavedAgain) {
+    const PixelRect place{100, 80, 400, 300};
+    for (const bool afterTheMap : {false, true}) {
+        for (const WinState state : {WinState::Normal, WinState::Minimised, WinState::Maximised}) {
+            for (const Burst burst : kBursts) {
+                for (const Behaviour& b : kBehaviours) {
+                    for (unsigned seed = 0; seed < kSeeds / 4; ++seed) {
+                        WindowGeometry::forgetFrames();
+                        Desktop d(b, seed, burst);
+                        WindowGeometry g(true);
+                        d.start(g, place, state, afterTheMap);
+                        const std::string where = std::string(b.name) + ", " + name(burst) + ", state " +
+                                                  std::to_string(int(state)) + ", seed " + std::to_string(seed) +
+                                                  ":\n" + d.steps();
+                        EXPECT_EQ(d.shownState(), state) << where;
+                        // What SaveSettings reads before it restores the window.
+                        EXPECT_EQ(g.state(), state) << where;
+                        EXPECT_FALSE(d.wavered()) << where;
+                        if (state == WinState::Minimised) {
+                            // Restored, it is never minimised again by a
+                            // request of the start-up.
+                            d.restore(g);
+                            EXPECT_EQ(d.shownState(), WinState::Normal) << where << d.steps();
+                            EXPECT_EQ(g.state(), WinState::Normal) << where << d.steps();
+                        }
+                        if (HasFailure()) return;
+                    }
+                }
             }
         }
     }
