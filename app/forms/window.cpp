@@ -394,6 +394,7 @@ void Window::handOverLater(OrderedWindow* taker) {
 }
 
 void Window::focusArrived(const Window* window) {
+    order().focusCame(window);
     // The window manager has yet to take in that it gave the focus away: a
     // moment more, or it hands the focus on again as the leaving window goes.
     if (order().focusArrived(window)) QTimer::singleShot(100, window->widget_, [] { order().handOverNow(); });
@@ -404,6 +405,11 @@ bool Window::isMapped() const { return geometry_.isMapped(); }
 bool Window::hasKeyboard() const { return widget_->isActiveWindow(); }
 bool Window::takesFocus() const { return geometry_.state() != WinState::Minimised; }
 void Window::followVisible() { syncNative(); }
+void Window::askFocus(std::uint32_t inputTime) {
+    qCDebug(geometryLog) << widget_->windowTitle() << "ask focus, input at" << inputTime;
+    detail::RequestActivation(widget_, inputTime);
+    widget_->activateWindow();
+}
 
 void Window::syncNative() {
     if (shown_ == geometry_.isMapped()) return;
@@ -447,12 +453,6 @@ void Window::syncNative() {
     for (QWidget* child : widget_->findChildren<QWidget*>())
         if (!child->isWindow()) QCoreApplication::removePostedEvents(child, QEvent::UpdateLater);
     widget_->update();
-    // Shown by the program, a window takes the focus, as a window that the
-    // user opens does.
-    if (state != WinState::Minimised) {
-        detail::RequestActivation(widget_);
-        widget_->activateWindow();
-    }
     watchFrame();
     platformResized();
 }
@@ -486,15 +486,10 @@ void Window::SetFocus() {
     if (!geometry_.isMapped()) mapPending();
     order().broughtUp(this);
     widget_->raise();
-    widget_->activateWindow();
-    if (QWindow* w = widget_->windowHandle()) w->requestActivate();
+    order().keyboardWanted(this);
 }
 
-void Window::takeKeyboard() {
-    if (!shown_ || !geometry_.isMapped() || widget_->isActiveWindow()) return;
-    detail::RequestActivation(widget_);
-    widget_->activateWindow();
-}
+void Window::takeKeyboard() { order().keyboardWanted(this); }
 
 void Window::PopupMenu(Menu& menu) {
     ensureLoaded();

@@ -137,6 +137,7 @@ private:
     bool hasKeyboard() const override;
     bool takesFocus() const override;
     void followVisible() override;
+    void askFocus(std::uint32_t inputTime) override;
 
     void learnFrame();
     std::optional<Frame> platformFrame() const;

@@ -19,6 +19,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "app/forms/window_order.h"
+
 namespace forms::detail {
 
 namespace {
@@ -110,12 +112,6 @@ struct Xcb {
     }
 };
 
-// The server time of the last mouse or key event, 0 before the first.
-uint32_t& lastInputTime() {
-    static uint32_t time = 0;
-    return time;
-}
-
 class InputTimeWatcher : public QObject {
 public:
     using QObject::QObject;
@@ -129,7 +125,8 @@ public:
             case QEvent::KeyRelease:
             case QEvent::Wheel:
                 // On X11 Qt gives an input event the server's own time.
-                if (const auto t = uint32_t(static_cast<QInputEvent*>(e)->timestamp())) lastInputTime() = t;
+                if (const auto t = uint32_t(static_cast<QInputEvent*>(e)->timestamp()))
+                    WindowOrder::instance().userInput(t);
                 break;
             default:
                 break;
@@ -215,7 +212,7 @@ std::optional<Frame> AnsweredFrameExtents(QWidget* window) {
     return frameExtents(*xcb, c, xcb_window_t(window->winId()), xcb->atom(c, "_NET_FRAME_EXTENTS"));
 }
 
-void RequestActivation(QWidget* window) {
+void RequestActivation(QWidget* window, uint32_t inputTime) {
     xcb_connection_t* c = connection();
     const Xcb* xcb = c ? Xcb::loaded() : nullptr;
     if (!xcb || !window->windowHandle()) return;
@@ -224,7 +221,7 @@ void RequestActivation(QWidget* window) {
     // item opens the editor, a hover gives a key box the focus); before any
     // input (the splash at start) the time Qt put on the window, with which
     // the window manager judges a new window.
-    uint32_t when = lastInputTime();
+    uint32_t when = inputTime;
     if (when == 0) {
         xcb_window_t timeWindow = id;
         if (const auto named = xcb->cardinals(c, id, xcb->atom(c, "_NET_WM_USER_TIME_WINDOW"), XCB_ATOM_WINDOW);

@@ -9,10 +9,17 @@
 // at any moment. Whatever the order, the user must see what every desktop
 // owes: the first start's client 312x213 (or the outer minimum) centred with
 // its frame, no creep over restarts, a maximised window saved with its
-// normal rectangle. A failing seed prints the steps that broke it.
+// normal rectangle, the window state read from the settings shown and saved
+// again. The windows' order meets window managers that hand out the focus
+// each by its own policy (new windows focused or judged by time, requests
+// that name an input older than the active window's refused), with the
+// program hearing of the focus late: a hovered key box takes the typing. A
+// failing seed prints the steps that broke it.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <random>
@@ -21,6 +28,7 @@
 #include <vector>
 
 #include "app/forms/window_geometry.h"
+#include "app/forms/window_order.h"
 
 namespace forms {
 void PrintTo(const PixelRect& r, std::ostream* os) {
@@ -556,6 +564,180 @@ TEST(SimulatedWindowManagers, TheWindowStateReadFromTheSettingsIsShownAndSavedAg
                     }
                 }
             }
+        }
+    }
+}
+
+// ---- the keyboard
+
+struct FocusBehaviour {
+    const char* name;
+    bool focusesNewWindows;  // else a window mapped is judged by the time it was shown with
+    bool refusesOlderInput;  // a request naming an input older than the active window's is refused
+};
+
+const FocusBehaviour kFocusBehaviours[] = {
+    {"focuses new windows, grants every request", true, false},
+    {"focuses new windows, refuses requests that name older input", true, true},
+    {"refuses focus to windows that did not ask at a user's input", false, true},
+};
+
+class FocusDesktop;
+
+// A window of the program, as the order sees it; what it believes about the
+// keyboard is what the window manager told it, as late as that came.
+class SimWindow : public forms::OrderedWindow {
+public:
+    SimWindow(FocusDesktop& d, std::string name) : d_(d), name_(std::move(name)) {}
+    bool shown = false;
+    bool mapped = false;
+    bool minimised = false;
+    bool wantsShown() const override { return shown; }
+    bool isMapped() const override { return mapped; }
+    bool hasKeyboard() const override;
+    bool takesFocus() const override { return !minimised; }
+    void followVisible() override;
+    void askFocus(std::uint32_t inputTime) override;
+    const std::string& name() const { return name_; }
+
+private:
+    FocusDesktop& d_;
+    std::string name_;
+};
+
+// The splash shown again from the main window's icon; the user hovers key
+// box 1 and types. Between them, the event loop runs, the pointer passes
+// over either window, and the window manager's word of who has the focus
+// reaches the program, each at its own moment.
+class FocusDesktop {
+public:
+    FocusDesktop(const FocusBehaviour& b, unsigned seed) : b_(b), rng_(seed) {
+        main.shown = main.mapped = true;
+        active_ = believed_ = &main;
+    }
+
+    SimWindow splash{*this, "splash"}, main{*this, "main"};
+    forms::WindowOrder order;
+    std::string keyBox;  // what key box 1 holds
+    std::string steps() const { return log_.str(); }
+
+    void run() {
+        press(main, "clicks the icon");
+        // The click's handler: the splash shown again.
+        splash.shown = true;
+        order.shown(&splash);
+        for (unsigned n = rng_() % 3; n > 0; --n) motion(main);
+        pass();
+        for (unsigned n = rng_() % 4; n > 0; --n) {
+            if (chance(2)) deliver();
+            motion(chance(2) ? splash : main);
+        }
+        if (chance(2)) deliver();
+        // The hover's handler: key box 1 takes the focus, and with it its
+        // window the keyboard (once per box hovered).
+        motion(main, "hovers key box 1");
+        boxFocused_ = true;
+        order.keyboardWanted(&main);
+        while (!told_.empty()) deliver();
+        type("7");
+    }
+
+    // The window manager's side.
+    bool believes(const SimWindow& w) const { return believed_ == &w; }
+    void mapped(SimWindow& w) {
+        // The window carries the time of the last input the program had.
+        userTime_[&w] = lastInput_;
+        log_ << "  " << w.name() << " mapped\n";
+        if (b_.focusesNewWindows) focus(w, "focuses the new window");
+    }
+    void unmapped(SimWindow& w) {
+        log_ << "  " << w.name() << " unmapped\n";
+        if (active_ == &w) active_ = nullptr;
+    }
+    void asked(SimWindow& w, std::uint32_t t) {
+        if (!w.mapped) return;
+        const std::uint32_t theirs = active_ ? userTime_[active_] : 0;
+        if (b_.refusesOlderInput && active_ && active_ != &w && t < theirs) {
+            log_ << "  refuses " << w.name() << " the focus: input at " << t << ", " << active_->name() << "'s at "
+                 << theirs << "\n";
+            return;
+        }
+        focus(w, "gives " + w.name() + " the focus, input at " + std::to_string(t));
+    }
+
+private:
+    void focus(SimWindow& w, const std::string& why) {
+        log_ << "  " << why << "\n";
+        active_ = &w;
+        told_.push_back(&w);
+    }
+    // The window manager's word of the focus reaches the program.
+    void deliver() {
+        if (told_.empty()) return;
+        SimWindow* w = told_.front();
+        told_.erase(told_.begin());
+        log_ << "the program hears " << w->name() << " has the focus\n";
+        believed_ = w;
+        order.focusCame(w);
+    }
+    void pass() {
+        log_ << "the event loop runs\n";
+        order.mapPending();
+    }
+    std::uint32_t input() {
+        lastInput_ += 1 + rng_() % 50;
+        order.userInput(lastInput_);
+        return lastInput_;
+    }
+    void press(SimWindow& w, const std::string& what) {
+        const std::uint32_t t = input();
+        userTime_[&w] = t;
+        log_ << "the user " << what << " at " << t << "\n";
+    }
+    void motion(SimWindow& w, const std::string& what = "moves the pointer") {
+        const std::uint32_t t = input();
+        log_ << "the user " << what << " over " << w.name() << " at " << t << "\n";
+    }
+    void type(const std::string& text) {
+        const std::uint32_t t = input();
+        log_ << "the user types " << text << " at " << t << " into " << (active_ ? active_->name() : "nothing") << "\n";
+        if (!active_) return;
+        userTime_[active_] = t;
+        if (active_ == &main && boxFocused_) keyBox += text;
+    }
+    bool chance(unsigned one_in) { return rng_() % one_in == 0; }
+
+    const FocusBehaviour& b_;
+    std::mt19937 rng_;
+    std::ostringstream log_;
+    std::uint32_t lastInput_ = 1000;
+    std::map<const SimWindow*, std::uint32_t> userTime_;
+    SimWindow* active_ = nullptr;    // by the window manager
+    SimWindow* believed_ = nullptr;  // by the program
+    std::vector<SimWindow*> told_;   // focus changes on their way to the program
+    bool boxFocused_ = false;
+};
+
+bool SimWindow::hasKeyboard() const { return d_.believes(*this); }
+void SimWindow::followVisible() {
+    if (shown == mapped) return;
+    mapped = shown;
+    if (mapped)
+        d_.mapped(*this);
+    else
+        d_.unmapped(*this);
+}
+void SimWindow::askFocus(std::uint32_t inputTime) { d_.asked(*this, inputTime); }
+
+TEST(SimulatedWindowManagers, AHoveredKeyBoxTakesTheTyping) {
+    for (const FocusBehaviour& b : kFocusBehaviours) {
+        for (unsigned seed = 0; seed < kSeeds; ++seed) {
+            FocusDesktop d(b, seed);
+            d.run();
+            const std::string where = std::string(b.name) + ", seed " + std::to_string(seed) + ":\n" + d.steps();
+            EXPECT_EQ(d.keyBox, "7") << where;
+            EXPECT_TRUE(d.splash.mapped) << "hovering leaves the splash up\n" << where;
+            if (HasFailure()) return;
         }
     }
 }
