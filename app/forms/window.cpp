@@ -165,6 +165,7 @@ Window::Window(WindowStyle style)
         qCDebug(geometryLog) << widget_->windowTitle() << "settled" << g;
         if (const std::optional<PixelRect> r = geometry_.settled({g.x(), g.y(), g.width(), g.height()}))
             widget_->setGeometry(QRect(r->x, r->y, r->w, r->h));
+        askIconicIfDue();
     });
 }
 
@@ -333,7 +334,6 @@ Int16 Window::WindowState() {
 }
 void Window::setWindowState(int state) {
     ensureLoaded();
-    iconicAsks_ = 0;
     if (state < 0 || state > 2) Raise(ErrInvalidProperty);
     const auto wanted = WinState(state);
     geometry_.askState(wanted);
@@ -343,6 +343,10 @@ void Window::setWindowState(int state) {
     if (widget_->windowState() != s) widget_->setWindowState(s);
     applyGeometry();
     notifyResizeIfChanged();
+    if (wanted == WinState::Minimised && geometry_.isMapped()) {
+        askIconicIfDue();
+        watchFrame();
+    }
 }
 
 Picture Window::Icon() {
@@ -401,7 +405,7 @@ void Window::ShowOnScreen(int ms) {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     waitsForPicture_ = false;
     detail::DeliverHeldInput();
-    if (takesFocus()) takeKeyboard();
+    takeKeyboard();
     detail::GiveProgramIcon();
 }
 
@@ -412,6 +416,7 @@ void Window::handOverLater(OrderedWindow* taker) {
 }
 
 void Window::focusArrived(const Window* window) {
+    order().focusCame(window);
     // The window manager has yet to take in that it gave the focus away: a
     // moment more, or it hands the focus on again as the leaving window goes.
     if (order().focusArrived(window)) QTimer::singleShot(100, window->widget_, [] { order().handOverNow(); });
@@ -420,13 +425,19 @@ void Window::focusArrived(const Window* window) {
 bool Window::wantsShown() const { return shown_; }
 bool Window::isMapped() const { return geometry_.isMapped(); }
 bool Window::hasKeyboard() const { return widget_->isActiveWindow(); }
-bool Window::takesFocus() const { return geometry_.state() != WinState::Minimised; }
+// A window whose first picture is awaited asks for the focus once the
+// picture is out: the request's round trips would hold it back.
+bool Window::takesFocus() const { return geometry_.state() != WinState::Minimised && !waitsForPicture_; }
 void Window::followVisible() { syncNative(); }
+void Window::askFocus(std::uint32_t inputTime) {
+    qCDebug(geometryLog) << widget_->windowTitle() << "ask focus, input at" << inputTime;
+    detail::RequestActivation(widget_, inputTime);
+    widget_->activateWindow();
+}
 
 void Window::syncNative() {
     if (shown_ == geometry_.isMapped()) return;
     if (!shown_) {
-        iconicAsks_ = 0;
         order().wentDown(this);
         geometry_.unmapped();
         widget_->hide();
@@ -456,14 +467,11 @@ void Window::syncNative() {
     const WinState state = geometry_.state();
     if (state == WinState::Maximised)
         widget_->showMaximized();
-    else if (state == WinState::Minimised) {
+    else if (state == WinState::Minimised)
         widget_->showMinimized();
-        detail::RequestIconic(widget_);
-        // A window manager that is slow to take the window in ignores the
-        // request: it is sent again while the window is being framed.
-        iconicAsks_ = 3;
-    } else
+    else
         widget_->show();
+    askIconicIfDue();
     // Qt asks each widget shown for a repaint of its own, to come after the
     // window's first expose has painted it all: the window's pixels would
     // reach the screen twice. One request for the whole window, painted by
@@ -472,12 +480,6 @@ void Window::syncNative() {
     for (QWidget* child : widget_->findChildren<QWidget*>())
         if (!child->isWindow()) QCoreApplication::removePostedEvents(child, QEvent::UpdateLater);
     widget_->update();
-    // Shown by the program, a window takes the focus, as a window that the
-    // user opens does; one whose picture is awaited asks once it is out.
-    if (state != WinState::Minimised && !waitsForPicture_) {
-        detail::RequestActivation(widget_);
-        widget_->activateWindow();
-    }
     watchFrame();
     platformResized();
 }
@@ -485,14 +487,17 @@ void Window::syncNative() {
 void Window::watchFrame() {
     if (QWindow* handle = widget_->windowHandle()) handle->installEventFilter(widget_);
     // A window manager may frame a window without moving or resizing it.
-    for (int ms : {100, 300, 1000})
-        QTimer::singleShot(ms, widget_, [this] {
-            if (iconicAsks_ > 0 && geometry_.isMapped()) {
-                --iconicAsks_;
-                detail::RequestIconic(widget_);
-            }
-            platformResized();
-        });
+    for (int ms : {100, 300, 1000}) QTimer::singleShot(ms, widget_, [this] { platformResized(); });
+}
+
+void Window::askIconicIfDue() {
+    if (!geometry_.minimising()) return;
+    // The toolkit does not pass on a minimise it had already echoed: the
+    // window manager's own word, read where it keeps it.
+    if (detail::IconicByWindowManager(widget_).value_or(false)) geometry_.stateReported(WinState::Minimised);
+    if (!geometry_.iconicDue()) return;
+    qCDebug(geometryLog) << widget_->windowTitle() << "ask iconic";
+    detail::RequestIconic(widget_);
 }
 
 QWidget* Window::openingModalBox() {
@@ -510,15 +515,10 @@ void Window::SetFocus() {
     mapPending();
     order().broughtUp(this);
     widget_->raise();
-    widget_->activateWindow();
-    if (QWindow* w = widget_->windowHandle()) w->requestActivate();
+    order().keyboardWanted(this);
 }
 
-void Window::takeKeyboard() {
-    if (!shown_ || !geometry_.isMapped() || widget_->isActiveWindow()) return;
-    detail::RequestActivation(widget_);
-    widget_->activateWindow();
-}
+void Window::takeKeyboard() { order().keyboardWanted(this); }
 
 void Window::PopupMenu(Menu& menu) {
     ensureLoaded();
@@ -584,16 +584,22 @@ void Window::platformResized() {
         WindowGeometry::rememberFrame(styleKey(), *f);
     applyGeometry();
     notifyResizeIfChanged();
+    askIconicIfDue();
 }
 
 void Window::platformStateChanged() {
     const Qt::WindowStates s = widget_->windowState();
     qCDebug(geometryLog) << widget_->windowTitle() << "state" << s;
-    geometry_.stateReported(s & Qt::WindowMinimized   ? WinState::Minimised
+    // Minimised by the toolkit's word alone when it echoes the program's
+    // request before the window manager has seen it.
+    const bool minimised = s & Qt::WindowMinimized;
+    geometry_.stateReported(minimised                 ? WinState::Minimised
                             : s & Qt::WindowMaximized ? WinState::Maximised
-                                                      : WinState::Normal);
+                                                      : WinState::Normal,
+                            !minimised || detail::IconicByWindowManager(widget_).value_or(true));
     applyGeometry();
     notifyResizeIfChanged();
+    askIconicIfDue();
 }
 
 void Window::platformClose() {

@@ -142,6 +142,7 @@ private:
     bool hasKeyboard() const override;
     bool takesFocus() const override;
     void followVisible() override;
+    void askFocus(std::uint32_t inputTime) override;
 
     void learnFrame();
     std::optional<Frame> platformFrame() const;
@@ -149,6 +150,8 @@ private:
     void notifyResizeIfChanged();
     void syncNative();
     void watchFrame();
+    // Sends the minimise request the geometry says is due.
+    void askIconicIfDue();
     int styleKey() const;
 
     detail::FormWidget* widget_;  // owned (deleted in the destructor)
@@ -160,7 +163,6 @@ private:
     bool applying_ = false;
     QTimer* settle_;  // restarted by every report of the platform
     Picture icon_;
-    int iconicAsks_ = 0;            // how often more a window shown minimised is asked to be so
     bool waitsForPicture_ = false;  // ShowOnScreen waits for its first paint
 };
 

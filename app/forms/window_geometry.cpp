@@ -108,6 +108,10 @@ void WindowGeometry::askState(WinState state) {
     if (state == state_) return;
     if (Showing* s = showing()) {
         s->beforeReports.reset();
+        if (state == WinState::Minimised)
+            s->minimising = Minimising{};
+        else
+            s->minimising.reset();
         // Shown maximised, asked back to normal: leaving the maximised state.
         if (state == WinState::Normal && state_ == WinState::Maximised && maximised_)
             leaveMaximised(maximised_->client);
@@ -186,6 +190,7 @@ void WindowGeometry::mapped() {
     s.outstanding = Outstanding{wanted};
     s.mappedSize = {wanted.w, wanted.h};
     s.lastReported.reset();
+    if (state_ == WinState::Minimised) s.minimising = Minimising{};
 }
 
 void WindowGeometry::unmapped() {
@@ -250,6 +255,9 @@ void WindowGeometry::reported(const PixelRect& client, std::optional<Frame> fram
     // says so before it tells the state).
     const bool sameSize = s.lastReported && s.lastReported->first == client.w && s.lastReported->second == client.h;
     s.lastReported = {client.w, client.h};
+    // The window manager has taken the window in: a minimise it ignored
+    // before is asked again.
+    if (frame && !frameSeen() && s.minimising) s.minimising->due = true;
     if (frame && (!frameSeen() || (frameKnowledge_ == FrameKnowledge::SeenLate && *frame != frame_ && sameSize))) {
         // The platform's first frame, or a correction of a first frame seen
         // late.
@@ -336,7 +344,24 @@ void WindowGeometry::reported(const PixelRect& client, std::optional<Frame> fram
         client_.h = client.h;
 }
 
-void WindowGeometry::stateReported(WinState state) {
+void WindowGeometry::stateReported(WinState state, bool byWindowManager) {
+    // A minimise asked for stands until the window manager has reported it
+    // done and the reports have settled; the normal state reported meanwhile
+    // is the window framed before the window manager took the request in,
+    // or mapped once more by the toolkit (which restores an iconic window),
+    // not the user's restore.
+    bool stillMinimising = false;
+    if (Showing* s = showing(); s && s->minimising) {
+        if (state == WinState::Normal) {
+            s->minimising->due = true;
+            s->minimising->reported = false;
+            stillMinimising = true;
+        } else if (state == WinState::Maximised) {
+            s->minimising.reset();
+        } else if (byWindowManager) {
+            s->minimising->reported = true;
+        }
+    }
     if (state == platformState_) return;
     frameKept();
     std::optional<Report> restored;
@@ -372,8 +397,23 @@ void WindowGeometry::stateReported(WinState state) {
     }
     if (state != WinState::Normal) leavingEnds();
     platformState_ = state;
-    state_ = state;
+    state_ = stillMinimising ? WinState::Minimised : state;
     if (restored) reported(restored->client, restored->frame);
+}
+
+bool WindowGeometry::minimising() const {
+    const auto* shown = std::get_if<Shown>(&phase_);
+    const auto* leaving = std::get_if<LeavingMaximised>(&phase_);
+    return (shown && shown->showing.minimising) || (leaving && leaving->showing.minimising);
+}
+
+bool WindowGeometry::iconicDue() {
+    constexpr int MaxAsks = 5;
+    Showing* s = showing();
+    if (!s || !s->minimising || !s->minimising->due || s->minimising->asks >= MaxAsks) return false;
+    s->minimising->due = false;
+    ++s->minimising->asks;
+    return true;
 }
 
 std::optional<PixelRect> WindowGeometry::nextRequest() {
@@ -399,6 +439,10 @@ std::optional<PixelRect> WindowGeometry::settled(const PixelRect& platformHas) {
     if (s) {
         s->beforeReports.reset();
         s->overtaken.clear();
+        if (s->minimising && s->minimising->reported && platformState_ == WinState::Minimised)
+            s->minimising.reset();
+        else if (s->minimising)
+            s->minimising->due = true;
     }
     frameKept();
     sinceSettled_ = {};

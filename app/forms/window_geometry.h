@@ -82,7 +82,22 @@ public:
     // when the platform knows one (a window manager frames a window some
     // time after it is mapped).
     void reported(const PixelRect& client, std::optional<Frame> frame);
-    void stateReported(WinState state);
+    // The state the platform reports. A minimised state told by the toolkit
+    // alone (its own echo of the program's request, before the window
+    // manager has done anything) is not the window manager's word:
+    // byWindowManager is false then.
+    void stateReported(WinState state, bool byWindowManager = true);
+    // Whether to ask the platform now, once more, to minimise the window. A
+    // window manager that has not taken a window in yet (one that frames
+    // windows late) ignores the request and then frames the window normal:
+    // a minimise the program asked for stands until the window manager
+    // reports the window minimised, and is asked again on the map, when the
+    // window manager reports the window framed or normal, and when the
+    // reports settle; a few times at most. Once reported minimised and the
+    // reports settled, a window the user restores stays restored.
+    bool iconicDue();
+    // A minimise asked for is still to be done.
+    bool minimising() const;
     // No report came for a while: the moves and resizes reported last were
     // the window's own, not the first steps of a new state. Whatever the
     // program asked in reply to them stands or falls with them. The platform
@@ -156,6 +171,14 @@ private:
         PixelRect client;
         int staleReports = 0;
     };
+    // A minimise asked and not yet done: whether the request is due again,
+    // how often it was sent, and whether the window manager has reported
+    // the window minimised since.
+    struct Minimising {
+        bool due = true;
+        int asks = 0;
+        bool reported = false;
+    };
     // What the program learns in one showing of the window, from its map to
     // its unmap; reports about a hidden window concern its last showing.
     struct Showing {
@@ -171,6 +194,7 @@ private:
         // the state.
         std::optional<Report> maxLargest;
         std::optional<Report> maxLast;
+        std::optional<Minimising> minimising;
     };
     // The phases of the window on the screen. The state the platform last
     // told (platformState_) goes with them; it is told of hidden windows too.

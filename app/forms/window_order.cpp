@@ -38,7 +38,13 @@ OrderedWindow* WindowOrder::mapPending() {
         }
         const bool mapping = w->wantsShown() && !w->isMapped();
         w->followVisible();
-        if (mapping && w->isMapped() && w->takesFocus()) taker = w;
+        if (mapping && w->isMapped() && w->takesFocus()) {
+            // Right after the map, before the next window follows: the
+            // focus must not fall back to another window of the program
+            // first.
+            ask(w);
+            taker = w;
+        }
     }
     if (leaving_.empty() || !taker) return nullptr;
     taker_ = taker;
@@ -60,6 +66,26 @@ void WindowOrder::handOverNow() {
 
 void WindowOrder::wentDown(const OrderedWindow* w) {
     if (onTop_ == w) onTop_ = nullptr;
+    if (asking_ == w) asking_ = nullptr;
+}
+
+void WindowOrder::ask(OrderedWindow* w) {
+    asking_ = w;
+    askedAt_ = lastInput_;
+    w->askFocus(lastInput_);
+}
+
+void WindowOrder::keyboardWanted(OrderedWindow* w) {
+    if (!w->wantsShown() || !w->isMapped() || !w->takesFocus()) return;
+    const bool otherAsking = asking_ && asking_ != w;
+    if (w->hasKeyboard() && !otherAsking) return;
+    // Once for each input: the same request again says nothing new.
+    if (asking_ == w && askedAt_ == lastInput_) return;
+    ask(w);
+}
+
+void WindowOrder::focusCame(const OrderedWindow* w) {
+    if (asking_ == w) asking_ = nullptr;
 }
 
 void WindowOrder::forget(const OrderedWindow* w) {

@@ -11,8 +11,16 @@
 // back to the window that had it before the one that goes, and not to the
 // one shown meanwhile. A message box opened now belongs above the window
 // the program brought up last.
+//
+// The keyboard: a window that maps taking the focus, and a window up whose
+// control takes the focus while another window has the keyboard, ask the
+// window manager for it, naming the user's input that caused it. A window
+// manager that guards against focus stealing weighs that time against the
+// input the active window last had: a request that names an older input,
+// or none, is refused.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 namespace forms {
@@ -27,6 +35,9 @@ public:
     virtual bool takesFocus() const = 0;
     // Maps or unmaps the platform window now, as wantsShown says.
     virtual void followVisible() = 0;
+    // Asks the window manager for the focus, in answer to the user's input
+    // at inputTime (the server's clock; 0 before any input).
+    virtual void askFocus(std::uint32_t inputTime) = 0;
 
 protected:
     ~OrderedWindow() = default;
@@ -77,11 +88,27 @@ public:
     // w no longer exists, or was unloaded.
     void forget(const OrderedWindow* w);
 
+    // The user's input as the program receives it, by the server's clock.
+    void userInput(std::uint32_t time) { lastInput_ = time; }
+    // A control of w took the focus: w is to have the keyboard. A window
+    // not up yet asks as it maps; a minimised one is not brought back by
+    // it. The window's own word that it has the keyboard does not count
+    // while another window's request is unanswered: the window manager is
+    // about to give that one the focus.
+    void keyboardWanted(OrderedWindow* w);
+    // w has the focus now (the window manager's word reached the program).
+    void focusCame(const OrderedWindow* w);
+
 private:
     std::vector<OrderedWindow*> pending_;
     const OrderedWindow* taker_ = nullptr;
     std::vector<OrderedWindow*> leaving_;
     OrderedWindow* onTop_ = nullptr;
+    void ask(OrderedWindow* w);
+    std::uint32_t lastInput_ = 0;
+    // The window whose focus request is unanswered, and the input it named.
+    const OrderedWindow* asking_ = nullptr;
+    std::uint32_t askedAt_ = 0;
 };
 
 }  // namespace forms

@@ -20,6 +20,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "app/forms/window_order.h"
+
 namespace forms::detail {
 
 namespace {
@@ -71,10 +73,17 @@ struct Xcb {
     // before its picture): the names used here are asked for together, once
     // a connection, and kept.
     xcb_atom_t atom(xcb_connection_t* c, const char* name) const {
-        static constexpr std::array<const char*, 10> known = {
-            "WM_CHANGE_STATE",   "_NET_ACTIVE_WINDOW",      "_NET_FRAME_EXTENTS",       "_NET_REQUEST_FRAME_EXTENTS",
-            "_NET_SUPPORTED",    "_NET_WM_STATE",           "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_SKIP_TASKBAR",
-            "_NET_WM_USER_TIME", "_NET_WM_USER_TIME_WINDOW"};
+        static constexpr std::array<const char*, 11> known = {"WM_CHANGE_STATE",
+                                                              "WM_STATE",
+                                                              "_NET_ACTIVE_WINDOW",
+                                                              "_NET_FRAME_EXTENTS",
+                                                              "_NET_REQUEST_FRAME_EXTENTS",
+                                                              "_NET_SUPPORTED",
+                                                              "_NET_WM_STATE",
+                                                              "_NET_WM_STATE_SKIP_PAGER",
+                                                              "_NET_WM_STATE_SKIP_TASKBAR",
+                                                              "_NET_WM_USER_TIME",
+                                                              "_NET_WM_USER_TIME_WINDOW"};
         static QPointer<QCoreApplication> of;
         static xcb_connection_t* cachedFor = nullptr;
         static std::array<xcb_atom_t, known.size()> atoms{};
@@ -133,12 +142,6 @@ struct Xcb {
     }
 };
 
-// The server time of the last mouse or key event, 0 before the first.
-uint32_t& lastInputTime() {
-    static uint32_t time = 0;
-    return time;
-}
-
 class InputTimeWatcher : public QObject {
 public:
     using QObject::QObject;
@@ -152,7 +155,8 @@ public:
             case QEvent::KeyRelease:
             case QEvent::Wheel:
                 // On X11 Qt gives an input event the server's own time.
-                if (const auto t = uint32_t(static_cast<QInputEvent*>(e)->timestamp())) lastInputTime() = t;
+                if (const auto t = uint32_t(static_cast<QInputEvent*>(e)->timestamp()))
+                    WindowOrder::instance().userInput(t);
                 break;
             default:
                 break;
@@ -238,7 +242,7 @@ std::optional<Frame> AnsweredFrameExtents(QWidget* window) {
     return frameExtents(*xcb, c, xcb_window_t(window->winId()), xcb->atom(c, "_NET_FRAME_EXTENTS"));
 }
 
-void RequestActivation(QWidget* window) {
+void RequestActivation(QWidget* window, uint32_t inputTime) {
     xcb_connection_t* c = connection();
     const Xcb* xcb = c ? Xcb::loaded() : nullptr;
     if (!xcb || !window->windowHandle()) return;
@@ -247,7 +251,7 @@ void RequestActivation(QWidget* window) {
     // item opens the editor, a hover gives a key box the focus); before any
     // input (the splash at start) the time Qt put on the window, with which
     // the window manager judges a new window.
-    uint32_t when = lastInputTime();
+    uint32_t when = inputTime;
     if (when == 0) {
         xcb_window_t timeWindow = id;
         if (const auto named = xcb->cardinals(c, id, xcb->atom(c, "_NET_WM_USER_TIME_WINDOW"), XCB_ATOM_WINDOW);
@@ -269,6 +273,16 @@ void RequestIconic(QWidget* window) {
     constexpr uint32_t IconicState = 3;
     xcb->tellWindowManager(c, xcb_window_t(window->winId()), xcb->atom(c, "WM_CHANGE_STATE"),
                            {IconicState, 0, 0, 0, 0});
+}
+
+std::optional<bool> IconicByWindowManager(QWidget* window) {
+    xcb_connection_t* c = connection();
+    const Xcb* xcb = c ? Xcb::loaded() : nullptr;
+    if (!xcb || !window->windowHandle()) return std::nullopt;
+    constexpr uint32_t IconicState = 3;
+    const xcb_atom_t wmState = xcb->atom(c, "WM_STATE");
+    const auto v = xcb->cardinals(c, xcb_window_t(window->winId()), wmState, wmState);
+    return v && !v->empty() && (*v)[0] == IconicState;
 }
 
 void WatchUserInput() {

@@ -1,6 +1,7 @@
 // What the X11 desktop needs to be told beyond what Qt tells it.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "app/forms/window_geometry.h"
@@ -35,9 +36,10 @@ std::optional<Frame> AnsweredFrameExtents(QWidget* window);
 // after the map, before anything the program does next (hiding the window
 // that had the focus, say), so that the focus does not fall back to another
 // window of the program first; and when a control of a window in the
-// background takes the focus. The request answers the user's last input
-// (see WatchUserInput). Nothing happens on other platforms.
-void RequestActivation(QWidget* window);
+// background takes the focus. The request answers the user's input at
+// inputTime (0: none yet, the time the window was shown with is named).
+// Nothing happens on other platforms.
+void RequestActivation(QWidget* window, std::uint32_t inputTime);
 
 // Asks the window manager to minimise a top-level window just mapped
 // (WM_CHANGE_STATE to IconicState): a window mapped with Qt's minimised
@@ -45,9 +47,13 @@ void RequestActivation(QWidget* window);
 // hint alone (openbox, IceWM) shows it normal. Nothing happens on other
 // platforms.
 void RequestIconic(QWidget* window);
+// Whether the window manager has a top-level window minimised (its WM_STATE
+// is IconicState). Nothing on other platforms.
+std::optional<bool> IconicByWindowManager(QWidget* window);
 
-// From the first call on, notes the server time of every input event the
-// program receives: the time a focus request names as its cause.
+// From the first call on, tells the windows' order the server time of every
+// input event the program receives: the time a focus request names as its
+// cause.
 void WatchUserInput();
 
 }  // namespace forms::detail

@@ -9,10 +9,17 @@
 // at any moment. Whatever the order, the user must see what every desktop
 // owes: the first start's client 312x213 (or the outer minimum) centred with
 // its frame, no creep over restarts, a maximised window saved with its
-// normal rectangle. A failing seed prints the steps that broke it.
+// normal rectangle, the window state read from the settings shown and saved
+// again. The windows' order meets window managers that hand out the focus
+// each by its own policy (new windows focused or judged by time, requests
+// that name an input older than the active window's refused), with the
+// program hearing of the focus late: a hovered key box takes the typing. A
+// failing seed prints the steps that broke it.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <random>
@@ -21,6 +28,7 @@
 #include <vector>
 
 #include "app/forms/window_geometry.h"
+#include "app/forms/window_order.h"
 
 namespace forms {
 void PrintTo(const PixelRect& r, std::ostream* os) {
@@ -34,6 +42,7 @@ using forms::Frame;
 using forms::PixelRect;
 using forms::TwipsPerPixel;
 using forms::WindowGeometry;
+using forms::WinState;
 
 constexpr int ScreenW = 1024, ScreenH = 768;
 constexpr int MinOuterH = 220, MinOuterW = 271;  // the main window's minimum, in pixels
@@ -63,17 +72,30 @@ struct Behaviour {
     // it does in steps (the height first, then the width with the frame
     // of the maximised state).
     bool underLoad = false;
+    // Ignores a request to minimise a window that arrives before it has
+    // framed the window, and then frames it normal.
+    bool iconifyBeforeFramingLost = false;
+    // Restores the window it has just minimised, once: the toolkit maps an
+    // iconic window again as it shows it.
+    bool restoresOnceAsItMinimises = false;
 };
 
 const Behaviour kBehaviours[] = {
-    {"answers at once", Told::AtOnce, {1, 20, 1, 5}, {0, 19, 0, 0}, false, false, true},
+    {"answers at once", Told::AtOnce, {1, 20, 1, 5}, {0, 19, 0, 0}, false, false, true, false, false, true},
     {"answers at once, borders kept when maximised", Told::AtOnce, {4, 26, 4, 4}, {4, 26, 4, 4}, false, true, false},
     {"answers after the first layout", Told::LateBeforeTheMap, {1, 22, 1, 4}, {0, 22, 0, 0}, false, false, true},
-    {"never answers, frames in steps", Told::AfterTheMap, {1, 20, 1, 4}, {0, 19, 0, 3}, true, true, false},
+    {"never answers, frames in steps", Told::AfterTheMap, {1, 20, 1, 4}, {0, 19, 0, 3}, true, true, false, false, true},
     {"never answers", Told::AfterTheMap, {2, 24, 2, 2}, {0, 24, 0, 0}, false, false, true},
     {"no frame at all", Told::AtOnce, {0, 0, 0, 0}, {0, 0, 0, 0}, false, false, false},
-    {"no frame, learnt after the map", Told::AfterTheMap, {0, 0, 0, 0}, {0, 0, 0, 0}, false, true, false},
-    {"never answers, frames in steps, under load", Told::AfterTheMap, {1, 20, 1, 4}, {0, 19, 0, 3}, true, true, false,
+    {"no frame, learnt after the map", Told::AfterTheMap, {0, 0, 0, 0}, {0, 0, 0, 0}, false, true, false, false, true},
+    {"never answers, frames in steps, under load",
+     Told::AfterTheMap,
+     {1, 20, 1, 4},
+     {0, 19, 0, 3},
+     true,
+     true,
+     false,
+     true,
      true},
 };
 
@@ -103,6 +125,10 @@ public:
         return {client_.x - f.left, client_.y - f.top, client_.w + f.left + f.right, client_.h + f.top + f.bottom};
     }
     const PixelRect& client() const { return client_; }
+    // The state the window manager shows the window in.
+    WinState shownState() const { return WinState(state_); }
+    // The program saw another state than it asked for, the user doing nothing.
+    bool wavered() const { return wavered_; }
 
     // Main: the window is created with its design size and laid out once;
     // then the settings are read (nothing on a first start but the centring).
@@ -126,6 +152,38 @@ public:
         if (b_.told == Told::LateBeforeTheMap) answer(g);
         react(g);
         map(g);
+    }
+
+    // Reads the settings file's lines in order, the window state last.
+    void read(WindowGeometry& g, const std::optional<PixelRect>& settings, WinState state) {
+        if (settings) {
+            ask(g, "left", &WindowGeometry::askLeft, settings->x);
+            ask(g, "top", &WindowGeometry::askTop, settings->y);
+            ask(g, "height", &WindowGeometry::askHeight, settings->h);
+            ask(g, "width", &WindowGeometry::askWidth, settings->w);
+        }
+        log_ << "window state " << int(state) << "\n";
+        g.askState(state);
+        if (state == WinState::Minimised && g.isMapped()) echoMinimised(g);
+        react(g);
+    }
+
+    // A start that reads the settings before the map, or one that maps the
+    // window at its design size first and reads them while the window
+    // manager has yet to frame it.
+    void start(WindowGeometry& g, const std::optional<PixelRect>& settings, WinState state, bool settingsAfterTheMap) {
+        log_ << "start, settings read " << (settingsAfterTheMap ? "after" : "before") << " the map\n";
+        g.designClient(312, 213);
+        if (b_.told == Told::AtOnce) answer(g);
+        g.frameAsked();
+        react(g);
+        if (!settingsAfterTheMap) read(g, settings, state);
+        if (b_.told == Told::LateBeforeTheMap) answer(g);
+        react(g);
+        beginMap(g);
+        if (settingsAfterTheMap) read(g, settings, state);
+        frameIt(g);
+        play(g);
     }
 
     // What the program's Resize handler does: the window springs back to
@@ -152,14 +210,28 @@ public:
                 layout(g);
                 any = true;
             }
+            if (g.iconicDue()) {
+                iconify(g);
+                any = true;
+            }
             if (!any) return;
         }
     }
 
     void map(WindowGeometry& g) {
+        beginMap(g);
+        frameIt(g);
+        play(g);
+    }
+
+    // The map, and what comes of it before the window manager frames the
+    // window.
+    void beginMap(WindowGeometry& g) {
         g.mapped();
         client_ = asked_;
         log_ << "mapped at " << str(client_) << "\n";
+        if (g.state() == WinState::Minimised) echoMinimised(g);
+        react(g);
         if (b_.told == Told::AfterTheMap) {
             report(g, client_, std::nullopt);
             // The frame goes where the window was.
@@ -170,10 +242,31 @@ public:
             client_.x += b_.frame.left;
             client_.y += b_.frame.top;
         }
+    }
+
+    // Framed, the window is shown in the state asked for as it was mapped:
+    // maximised as asked, or normal when a request to minimise was lost.
+    void frameIt(WindowGeometry& g) {
         frameOn_ = true;
         had_ = {client_};
+        if (g.state() == WinState::Maximised && state_ == 0) {
+            state_ = 2;
+            log_ << "framed maximised\n";
+            g.stateReported(WinState::Maximised);
+            const Frame mf = b_.maximisedFrame;
+            client_ = {mf.left, mf.top, ScreenW - mf.left - mf.right, ScreenH - mf.top - mf.bottom};
+        } else if (echoed_ && state_ == 0) {
+            log_ << "framed normal\n";
+            echoed_ = false;
+            g.stateReported(WinState::Normal);
+            // Still minimised for the program: it lays nothing out for a
+            // window it asked to be minimised.
+            if (g.state() != WinState::Minimised) {
+                log_ << "the program sees it normal\n";
+                wavered_ = true;
+            }
+        }
         report(g, client_, frame());
-        play(g);
     }
 
     // The window manager carries out what was asked, in order, with stray
@@ -253,7 +346,7 @@ public:
         }
         state_ = 2;
         log_ << "state 2\n";
-        g.stateReported(forms::WinState::Maximised);
+        g.stateReported(WinState::Maximised);
         client_ = max;
         const Frame told = b_.frameLags ? b_.frame : frame();
         report(g, max, told);
@@ -262,14 +355,26 @@ public:
         settle(g);
     }
 
+    // The user restores the minimised window from the task bar.
+    void restore(WindowGeometry& g) {
+        log_ << "the user restores\n";
+        state_ = 0;
+        g.stateReported(WinState::Normal);
+        report(g, client_, frame());
+        settle(g);
+        react(g);
+        report(g, client_, frame());
+        react(g);
+    }
+
     // SaveSettings: back to the normal state, then the rectangle is read,
     // after whatever the toolkit reports at once.
     PixelRect close(WindowGeometry& g) {
         log_ << "closed\n";
         const forms::WinState was = g.state();
-        g.askState(forms::WinState::Normal);
-        if (was == forms::WinState::Maximised) {
-            g.stateReported(forms::WinState::Normal);
+        g.askState(WinState::Normal);
+        if (was == WinState::Maximised) {
+            g.stateReported(WinState::Normal);
             log_ << "state 0\n";
             const Frame late = b_.frameLags ? b_.maximisedFrame : b_.frame;
             // The toolkit reports the normal rectangle it remembers at once.
@@ -286,6 +391,32 @@ public:
 
 private:
     Frame frame() const { return state_ == 2 ? b_.maximisedFrame : b_.frame; }
+
+    // The toolkit tells the program's own minimise back at once, before the
+    // window manager has seen it.
+    void echoMinimised(WindowGeometry& g) {
+        log_ << "  the toolkit says minimised\n";
+        echoed_ = true;
+        g.stateReported(WinState::Minimised, false);
+    }
+    void iconify(WindowGeometry& g) {
+        if (state_ == 1) return;
+        if (b_.iconifyBeforeFramingLost && !frameOn_) {
+            log_ << "  asks to minimise: not framed yet, ignored\n";
+            return;
+        }
+        log_ << "  asks to minimise: minimised\n";
+        state_ = 1;
+        echoed_ = false;
+        g.stateReported(WinState::Minimised);
+        if (b_.restoresOnceAsItMinimises && !restoredOnce_) {
+            restoredOnce_ = true;
+            log_ << "  mapped again by the toolkit: restored\n";
+            state_ = 0;
+            g.stateReported(WinState::Normal);
+            report(g, client_, frame());
+        }
+    }
 
     void answer(WindowGeometry& g) {
         log_ << "frame answered " << str(b_.frame) << "\n";
@@ -338,6 +469,9 @@ private:
     bool backAgain_ = false;
     bool quickUser_ = false;
     bool frameOn_ = false;
+    bool echoed_ = false;  // minimised by the toolkit's word alone
+    bool wavered_ = false;
+    bool restoredOnce_ = false;
     int state_ = 0;
 };
 
@@ -393,10 +527,217 @@ TEST(SimulatedWindowManagers, AMaximisedWindowIsSavedWithItsNormalRectangle) {
                 d.maximise(g);
                 const std::string where =
                     std::string(b.name) + ", " + name(burst) + ", seed " + std::to_string(seed) + ":\n";
-                EXPECT_EQ(g.state(), forms::WinState::Maximised) << where << d.steps();
+                EXPECT_EQ(g.state(), WinState::Maximised) << where << d.steps();
                 EXPECT_EQ(d.close(g), place) << where << d.steps();
                 if (HasFailure()) return;
             }
+        }
+    }
+}
+
+TEST(SimulatedWindowManagers, TheWindowStateReadFromTheSettingsIsShownAndSavedAgain) {
+    const PixelRect place{100, 80, 400, 300};
+    for (const bool afterTheMap : {false, true}) {
+        for (const WinState state : {WinState::Normal, WinState::Minimised, WinState::Maximised}) {
+            for (const Burst burst : kBursts) {
+                for (const Behaviour& b : kBehaviours) {
+                    for (unsigned seed = 0; seed < kSeeds / 4; ++seed) {
+                        WindowGeometry::forgetFrames();
+                        Desktop d(b, seed, burst);
+                        WindowGeometry g(true);
+                        d.start(g, place, state, afterTheMap);
+                        const std::string where = std::string(b.name) + ", " + name(burst) + ", state " +
+                                                  std::to_string(int(state)) + ", seed " + std::to_string(seed) +
+                                                  ":\n" + d.steps();
+                        EXPECT_EQ(d.shownState(), state) << where;
+                        // What SaveSettings reads before it restores the window.
+                        EXPECT_EQ(g.state(), state) << where;
+                        EXPECT_FALSE(d.wavered()) << where;
+                        if (state == WinState::Minimised) {
+                            // Restored, it is never minimised again by a
+                            // request of the start-up.
+                            d.restore(g);
+                            EXPECT_EQ(d.shownState(), WinState::Normal) << where << d.steps();
+                            EXPECT_EQ(g.state(), WinState::Normal) << where << d.steps();
+                        }
+                        if (HasFailure()) return;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// ---- the keyboard
+
+struct FocusBehaviour {
+    const char* name;
+    bool focusesNewWindows;  // else a window mapped is judged by the time it was shown with
+    bool refusesOlderInput;  // a request naming an input older than the active window's is refused
+};
+
+const FocusBehaviour kFocusBehaviours[] = {
+    {"focuses new windows, grants every request", true, false},
+    {"focuses new windows, refuses requests that name older input", true, true},
+    {"refuses focus to windows that did not ask at a user's input", false, true},
+};
+
+class FocusDesktop;
+
+// A window of the program, as the order sees it; what it believes about the
+// keyboard is what the window manager told it, as late as that came.
+class SimWindow : public forms::OrderedWindow {
+public:
+    SimWindow(FocusDesktop& d, std::string name) : d_(d), name_(std::move(name)) {}
+    bool shown = false;
+    bool mapped = false;
+    bool minimised = false;
+    bool wantsShown() const override { return shown; }
+    bool isMapped() const override { return mapped; }
+    bool hasKeyboard() const override;
+    bool takesFocus() const override { return !minimised; }
+    void followVisible() override;
+    void askFocus(std::uint32_t inputTime) override;
+    const std::string& name() const { return name_; }
+
+private:
+    FocusDesktop& d_;
+    std::string name_;
+};
+
+// The splash shown again from the main window's icon; the user hovers key
+// box 1 and types. Between them, the event loop runs, the pointer passes
+// over either window, and the window manager's word of who has the focus
+// reaches the program, each at its own moment.
+class FocusDesktop {
+public:
+    FocusDesktop(const FocusBehaviour& b, unsigned seed) : b_(b), rng_(seed) {
+        main.shown = main.mapped = true;
+        active_ = believed_ = &main;
+    }
+
+    SimWindow splash{*this, "splash"}, main{*this, "main"};
+    forms::WindowOrder order;
+    std::string keyBox;  // what key box 1 holds
+    std::string steps() const { return log_.str(); }
+
+    void run() {
+        press(main, "clicks the icon");
+        // The click's handler: the splash shown again.
+        splash.shown = true;
+        order.shown(&splash);
+        for (unsigned n = rng_() % 3; n > 0; --n) motion(main);
+        pass();
+        for (unsigned n = rng_() % 4; n > 0; --n) {
+            if (chance(2)) deliver();
+            motion(chance(2) ? splash : main);
+        }
+        if (chance(2)) deliver();
+        // The hover's handler: key box 1 takes the focus, and with it its
+        // window the keyboard (once per box hovered).
+        motion(main, "hovers key box 1");
+        boxFocused_ = true;
+        order.keyboardWanted(&main);
+        while (!told_.empty()) deliver();
+        type("7");
+    }
+
+    // The window manager's side.
+    bool believes(const SimWindow& w) const { return believed_ == &w; }
+    void mapped(SimWindow& w) {
+        // The window carries the time of the last input the program had.
+        userTime_[&w] = lastInput_;
+        log_ << "  " << w.name() << " mapped\n";
+        if (b_.focusesNewWindows) focus(w, "focuses the new window");
+    }
+    void unmapped(SimWindow& w) {
+        log_ << "  " << w.name() << " unmapped\n";
+        if (active_ == &w) active_ = nullptr;
+    }
+    void asked(SimWindow& w, std::uint32_t t) {
+        if (!w.mapped) return;
+        const std::uint32_t theirs = active_ ? userTime_[active_] : 0;
+        if (b_.refusesOlderInput && active_ && active_ != &w && t < theirs) {
+            log_ << "  refuses " << w.name() << " the focus: input at " << t << ", " << active_->name() << "'s at "
+                 << theirs << "\n";
+            return;
+        }
+        focus(w, "gives " + w.name() + " the focus, input at " + std::to_string(t));
+    }
+
+private:
+    void focus(SimWindow& w, const std::string& why) {
+        log_ << "  " << why << "\n";
+        active_ = &w;
+        told_.push_back(&w);
+    }
+    // The window manager's word of the focus reaches the program.
+    void deliver() {
+        if (told_.empty()) return;
+        SimWindow* w = told_.front();
+        told_.erase(told_.begin());
+        log_ << "the program hears " << w->name() << " has the focus\n";
+        believed_ = w;
+        order.focusCame(w);
+    }
+    void pass() {
+        log_ << "the event loop runs\n";
+        order.mapPending();
+    }
+    std::uint32_t input() {
+        lastInput_ += 1 + rng_() % 50;
+        order.userInput(lastInput_);
+        return lastInput_;
+    }
+    void press(SimWindow& w, const std::string& what) {
+        const std::uint32_t t = input();
+        userTime_[&w] = t;
+        log_ << "the user " << what << " at " << t << "\n";
+    }
+    void motion(SimWindow& w, const std::string& what = "moves the pointer") {
+        const std::uint32_t t = input();
+        log_ << "the user " << what << " over " << w.name() << " at " << t << "\n";
+    }
+    void type(const std::string& text) {
+        const std::uint32_t t = input();
+        log_ << "the user types " << text << " at " << t << " into " << (active_ ? active_->name() : "nothing") << "\n";
+        if (!active_) return;
+        userTime_[active_] = t;
+        if (active_ == &main && boxFocused_) keyBox += text;
+    }
+    bool chance(unsigned one_in) { return rng_() % one_in == 0; }
+
+    const FocusBehaviour& b_;
+    std::mt19937 rng_;
+    std::ostringstream log_;
+    std::uint32_t lastInput_ = 1000;
+    std::map<const SimWindow*, std::uint32_t> userTime_;
+    SimWindow* active_ = nullptr;    // by the window manager
+    SimWindow* believed_ = nullptr;  // by the program
+    std::vector<SimWindow*> told_;   // focus changes on their way to the program
+    bool boxFocused_ = false;
+};
+
+bool SimWindow::hasKeyboard() const { return d_.believes(*this); }
+void SimWindow::followVisible() {
+    if (shown == mapped) return;
+    mapped = shown;
+    if (mapped)
+        d_.mapped(*this);
+    else
+        d_.unmapped(*this);
+}
+void SimWindow::askFocus(std::uint32_t inputTime) { d_.asked(*this, inputTime); }
+
+TEST(SimulatedWindowManagers, AHoveredKeyBoxTakesTheTyping) {
+    for (const FocusBehaviour& b : kFocusBehaviours) {
+        for (unsigned seed = 0; seed < kSeeds; ++seed) {
+            FocusDesktop d(b, seed);
+            d.run();
+            const std::string where = std::string(b.name) + ", seed " + std::to_string(seed) + ":\n" + d.steps();
+            EXPECT_EQ(d.keyBox, "7") << where;
+            EXPECT_TRUE(d.splash.mapped) << "hovering leaves the splash up\n" << where;
+            if (HasFailure()) return;
         }
     }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
@@ -30,6 +31,8 @@ public:
     bool hasKeyboard() const override { return keyboard; }
     bool takesFocus() const override { return !minimised; }
     const std::string& name() const { return name_; }
+    std::vector<std::uint32_t> focusAsks;  // the input each focus request named
+    void askFocus(std::uint32_t inputTime) override { focusAsks.push_back(inputTime); }
     void followVisible() override {
         if (shown == mapped) return;
         mapped = shown;
@@ -111,6 +114,9 @@ TEST_F(OrderTest, AMinimisedWindowTakesNoFocusAndAMessageBoxBelongsAboveTheWindo
     main.minimised = true;
     show(main);
     EXPECT_EQ(order.mapPending(), nullptr);
+    // A control of it taking the focus does not bring it back.
+    order.keyboardWanted(&main);
+    EXPECT_TRUE(main.focusAsks.empty());
     order.broughtUp(&main);
     order.broughtUp(&splash);
     EXPECT_EQ(order.onTop(), &splash);
