@@ -5,10 +5,11 @@
 // the same run; the rounds alternate which one starts first. Under openbox
 // and on a bare server.
 //
-// Prints the median of each and the ratios program / bare window. Target: at
-// most 1.10 for both figures, with and without a window manager.
+// Prints the median of each and the median of the rounds' ratios program /
+// bare window. Target: at most 1.10 for both figures, with and without a
+// window manager.
 //
-//   startup_bench [rounds, default 9] [path of the program, default ../vireta]
+//   startup_bench [rounds, default 21] [path of the program, default ../vireta]
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -121,6 +122,39 @@ Server startServer(bool withWm, const std::string& home) {
     return s;
 }
 
+// A desktop has a session bus, and both starts connect to it as they show
+// their first window (the accessibility bridge): one of our own, as on a
+// desktop, when dbus-daemon is there. Without one the bridge's failed
+// attempt to start one is part of both starts.
+pid_t startSessionBus() {
+    int fds[2];
+    if (pipe(fds) != 0) return 0;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 2);
+        const std::string fd = std::to_string(fds[1]);
+        execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", ("--print-address=" + fd).c_str(),
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string address;
+    char buf[256];
+    ssize_t n;
+    while (address.find('\n') == std::string::npos && (n = read(fds[0], buf, sizeof buf)) > 0)
+        address.append(buf, size_t(n));
+    close(fds[0]);
+    if (address.empty()) {
+        waitpid(pid, nullptr, 0);
+        return 0;
+    }
+    address.erase(address.find('\n'));
+    setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+    return pid;
+}
+
 struct Times {
     double mapped = -1, pixels = -1;
 };
@@ -170,17 +204,27 @@ double median(std::vector<double> v) {
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
+// The first (q = 1) or third (q = 3) quartile, nearest rank.
+double quartile(std::vector<double> v, int q) {
+    if (v.empty()) return -1;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, v.size() * size_t(q) / 4)];
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--bare-window") == 0) return bareWindow(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
     namespace fs = std::filesystem;
     const fs::path self = fs::canonical("/proc/self/exe");
     const std::string program = argc > 2 ? argv[2] : (self.parent_path().parent_path() / "vireta").string();
     const fs::path home = fs::temp_directory_path() / ("startup_bench." + std::to_string(getpid()));
     fs::create_directories(home / ".config");
-    std::printf("exec to splash mapped / to its pixels, median of %d, ms\n", rounds);
+    const pid_t bus = startSessionBus();
+    std::printf("exec to splash mapped / to its pixels, median of %d, ms; ratio: median of the rounds' ratios\n",
+                rounds);
+    std::printf("%s\n", bus ? "with a session bus of its own" : "no session bus (dbus-daemon not found)");
     std::printf("  %-14s %9s %9s %9s %9s %8s %8s\n", "", "program", "", "bare Qt", "", "ratio", "");
     std::printf("  %-14s %9s %9s %9s %9s %8s %8s\n", "", "mapped", "pixels", "mapped", "pixels", "mapped", "pixels");
     bool met = true;
@@ -202,14 +246,25 @@ int main(int argc, char** argv) {
             }
         }
         const double m1 = median(pm), p1 = median(pp), m2 = median(bm), p2 = median(bp);
-        std::printf("  %-14s %9.1f %9.1f %9.1f %9.1f %8.2f %8.2f\n", withWm ? "openbox" : "no window mgr", m1, p1, m2,
-                    p2, m1 / m2, p1 / p2);
-        met = met && m1 > 0 && p1 > 0 && m1 / m2 <= 1.10 && p1 / p2 <= 1.10;
+        // The ratio of each round's pair (the two starts next to each other
+        // in time, on twin servers), then their median: a machine whose load
+        // drifts during the run moves both starts of a pair alike.
+        std::vector<double> rm, rp;
+        for (size_t i = 0; i < pm.size() && i < bm.size(); ++i) {
+            if (pm[i] > 0 && bm[i] > 0) rm.push_back(pm[i] / bm[i]);
+            if (pp[i] > 0 && bp[i] > 0) rp.push_back(pp[i] / bp[i]);
+        }
+        const double rm1 = median(rm), rp1 = median(rp);
+        std::printf("  %-14s %9.1f %9.1f %9.1f %9.1f %8.2f %8.2f   (quartiles %.2f-%.2f, %.2f-%.2f)\n",
+                    withWm ? "openbox" : "no window mgr", m1, p1, m2, p2, rm1, rp1, quartile(rm, 1), quartile(rm, 3),
+                    quartile(rp, 1), quartile(rp, 3));
+        met = met && m1 > 0 && p1 > 0 && rm1 <= 1.10 && rp1 <= 1.10;
         for (Server* s : {&a, &b}) {
             end(s->wm);
             end(s->xvfb);
         }
     }
+    end(bus);
     fs::remove_all(home);
     std::printf("target (at most 1.10 times the bare window): %s\n", met ? "met" : "missed");
     return 0;

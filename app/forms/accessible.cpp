@@ -743,15 +743,27 @@ public:
         });
     }
 
-    // Makes the bridge now, before any window, and catches its reader as
-    // the reader takes its first child.
-    void start() {
-        qApp->installEventFilter(this);
-        (void)QAccessible::isActive();
-        qApp->removeEventFilter(this);
-        if (!reader_) return;
+    // Catches the bridge's reader as the reader takes its first child: the
+    // bridge is made with the first window shown, and making it sooner would
+    // hold the splash back as long.
+    void start() { qApp->installEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ChildAdded && !reader_ && !watched->parent() &&
+            qstrcmp(watched->metaObject()->className(), "DBusConnection") == 0 &&
+            watched->metaObject()->indexOfMethod("serviceRegistered()") >= 0) {
+            reader_ = watched;
+            qApp->removeEventFilter(this);
+            // Once the bridge is made, not in the middle of making it.
+            QMetaObject::invokeMethod(this, &StatusFollower::follow, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    void follow() {
         QDBusConnection session = QDBusConnection::sessionBus();
-        if (!session.isConnected()) return;
+        if (!reader_ || !session.isConnected()) return;
         // The change's details are not needed: the reader reads the status
         // itself. A burst of changes is one read.
         session.connect(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
@@ -759,15 +771,6 @@ public:
                         {QStringLiteral("org.a11y.Status")}, QString(), &again_, SLOT(start()));
     }
 
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::ChildAdded && !reader_ && !watched->parent() &&
-            qstrcmp(watched->metaObject()->className(), "DBusConnection") == 0 &&
-            watched->metaObject()->indexOfMethod("serviceRegistered()") >= 0)
-            reader_ = watched;
-        return false;
-    }
-
-private:
     QPointer<QObject> reader_;
     QTimer again_;
 };

@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDBusConnection>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -36,6 +37,8 @@
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -141,6 +144,24 @@ void preferX11OnWayland(int argc, char** argv) {
 }  // namespace
 
 namespace {
+// The accessibility bridge is made with the first window shown, the splash,
+// and first connects to the desktop bus; that connection (or on a desktop
+// without one, the attempt) held the splash back. A thread of its own
+// connects as the splash is built, and the bridge finds the connection
+// made (or the attempt over). Joined before the toolkit ends.
+std::thread& sessionBusAside() {
+    static std::thread t;
+    return t;
+}
+
+void connectSessionBusAside() {
+    try {
+        sessionBusAside() = std::thread([] { (void)QDBusConnection::sessionBus(); });
+    } catch (const std::system_error&) {
+        // No thread to be had: the bridge connects when it is made.
+    }
+}
+
 bool& windowless() {
     static bool on = false;
     return on;
@@ -352,6 +373,7 @@ Runtime::Runtime(int& argc, char** argv, const RuntimeOptions& options) {
         noDisplayLine() = (options.noDisplay + u'\n').toLocal8Bit();
         const QtMessageHandler previous = qInstallMessageHandler(holdMessage);
         application() = std::make_unique<QApplication>(argc, argv);
+        connectSessionBusAside();
         qInstallMessageHandler(previous);
         for (const HeldMessage& m : std::exchange(heldMessages(), {}))
             qt_message_output(m.type, QMessageLogContext(nullptr, 0, nullptr, m.category.constData()), m.text);
@@ -362,7 +384,10 @@ Runtime::Runtime(int& argc, char** argv, const RuntimeOptions& options) {
     QCoreApplication::instance()->installNativeEventFilter(&clipboardReaders());
 }
 
-Runtime::~Runtime() { application().reset(); }
+Runtime::~Runtime() {
+    if (sessionBusAside().joinable()) sessionBusAside().join();
+    application().reset();
+}
 
 namespace {
 // Without a font that can draw the program's texts (a desktop whose font

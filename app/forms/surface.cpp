@@ -75,7 +75,13 @@ bool coversItself(const QWidget* w) {
 }  // namespace
 
 SurfaceImage::SurfaceImage(QWidget* target) : target_(target), font(defaultFont()) {
-    resize(std::max(1, target->width()), std::max(1, target->height()));
+    // A window's surface grows to the window's size as the window is given
+    // it; made at the toolkit's first size for a window (640 by 480), it
+    // would be filled for nothing before the splash can show.
+    if (target->isWindow())
+        resize(1, 1);
+    else
+        resize(target->width(), target->height());
 }
 
 SurfaceImage::~SurfaceImage() { RepaintScheduler::instance().forget(this); }

@@ -238,6 +238,9 @@ void Window::applyGeometry() {
             widget_->setGeometry(wanted);
         }
     }
+    // A hidden window hears of no size change until it shows; what is drawn
+    // on it meanwhile must fit.
+    image_->resize(widget_->width(), widget_->height());
     applying_ = false;
 }
 

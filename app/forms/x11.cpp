@@ -186,22 +186,13 @@ void KeepOutOfTaskbar(QWidget* window) {
     const Xcb* xcb = c ? Xcb::loaded() : nullptr;
     if (!xcb) return;
     const auto id = xcb_window_t(window->winId());
-    const xcb_atom_t state = xcb->atom(c, "_NET_WM_STATE");
-    std::vector<xcb_atom_t> missing{xcb->atom(c, "_NET_WM_STATE_SKIP_TASKBAR"),
-                                    xcb->atom(c, "_NET_WM_STATE_SKIP_PAGER")};
-    // The window manager clears the state of a window it withdraws, so the
-    // marks go on again before every showing; once is enough each time.
-    xcb_get_property_reply_t* reply =
-        xcb->getPropertyReply(c, xcb->getProperty(c, 0, id, state, XCB_ATOM_ATOM, 0, 1024), nullptr);
-    if (reply && reply->format == 32) {
-        const auto* present = static_cast<const xcb_atom_t*>(xcb->getPropertyValue(reply));
-        const int count = xcb->getPropertyValueLength(reply) / int(sizeof(xcb_atom_t));
-        for (int i = 0; i < count; ++i) std::erase(missing, present[i]);
-    }
-    std::free(reply);
-    if (missing.empty()) return;
-    xcb->changeProperty(c, XCB_PROP_MODE_APPEND, id, state, XCB_ATOM_ATOM, 32, uint32_t(missing.size()),
-                        missing.data());
+    const std::array<xcb_atom_t, 2> marks{xcb->atom(c, "_NET_WM_STATE_SKIP_TASKBAR"),
+                                          xcb->atom(c, "_NET_WM_STATE_SKIP_PAGER")};
+    // Set before every showing: the window manager clears the state of a
+    // window it withdraws, and a window about to be mapped has no other
+    // state to keep (the toolkit adds its own to these as it maps it).
+    xcb->changeProperty(c, XCB_PROP_MODE_REPLACE, id, xcb->atom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32,
+                        uint32_t(marks.size()), marks.data());
     xcb->flush(c);
 }
 
