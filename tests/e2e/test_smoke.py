@@ -175,7 +175,9 @@ class SessionTest(vireta_e2e.TestCase):
                                   message="the frame to come back")
 
             s.minimize(window)
-            self.assertIn("_NET_WM_STATE_HIDDEN", s.window_state(window))
+            # Unmapped first; the window manager marks the state after.
+            vireta_e2e.wait_until(lambda: "_NET_WM_STATE_HIDDEN" in s.window_state(window), 5,
+                                  message=lambda: f"the minimised window's state: {s.window_state(window)}")
             self.assertFalse(s.is_viewable(window))
             self.assertEqual(s.find_windows(name="probe"), [])
             self.assertEqual(s.find_windows(name="probe", visible=False), [window])

@@ -260,12 +260,18 @@ class WindowManagers(vireta_e2e.TestCase):
             s.wait_window_gone(splash)
             main = wait_until(lambda: (s.find_windows(name="Vireta 1.20", pid=app.pid, visible=False) or [None])[0],
                               10, message="the main window")
-            time.sleep(1.0)
             # Iconic by the window manager's word (a compositing one keeps a
-            # minimised window mapped).
-            wm_state = s.run(["xprop", "-id", str(main), "WM_STATE"], check=False).decode()
-            self.assertIn("window state: Iconic", wm_state, "the main window is minimised, not shown")
-            self.assertIn("_NET_WM_STATE_HIDDEN", s.window_state(main))
+            # minimised window mapped), as soon as it has taken the window in
+            # (a window manager still starting on a loaded machine takes a
+            # while), and it stays so.
+            def iconic():
+                wm_state = s.run(["xprop", "-id", str(main), "WM_STATE"], check=False).decode()
+                return "window state: Iconic" in wm_state and "_NET_WM_STATE_HIDDEN" in s.window_state(main)
+
+            wait_until(iconic, 10, message=lambda: "the main window minimised, not shown: " + s.run(
+                ["xprop", "-id", str(main), "WM_STATE"], check=False).decode())
+            time.sleep(1.0)
+            self.assertTrue(iconic(), "the main window stays minimised")
             s.close_window(main)
             app.wait_exit(15)
             self.assertEqual(settings_geometry(app.read("settings.ini").decode("latin-1")),
