@@ -190,6 +190,11 @@ void WindowGeometry::mapped() {
     s.outstanding = Outstanding{wanted};
     s.mappedSize = {wanted.w, wanted.h};
     s.lastReported.reset();
+    // The window was made at a size asked before the map and overtaken
+    // since: a window manager that takes it in anew (an iconic window the
+    // toolkit maps again) may put it back to that one.
+    s.overtaken.insert(s.overtaken.end(), askedUnmapped_.begin(), askedUnmapped_.end());
+    askedUnmapped_.clear();
     if (state_ == WinState::Minimised) s.minimising = Minimising{};
 }
 
@@ -425,10 +430,8 @@ std::optional<PixelRect> WindowGeometry::nextRequest() {
     dirty_ = false;
     askedAgain_ = false;
     const PixelRect want = normalClient();
-    if (s) {
-        if (lastAsked_ && *lastAsked_ != want) s->overtaken.push_back(*lastAsked_);
-        s->outstanding = Outstanding{want};
-    }
+    if (lastAsked_ && *lastAsked_ != want) (s ? s->overtaken : askedUnmapped_).push_back(*lastAsked_);
+    if (s) s->outstanding = Outstanding{want};
     lastAsked_ = want;
     return want;
 }

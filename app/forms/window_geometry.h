@@ -267,6 +267,7 @@ private:
     // The request sent last in this showing (or before it), and whether the
     // settled reports asked it once more since the program's last request.
     std::optional<PixelRect> lastAsked_;
+    std::vector<PixelRect> askedUnmapped_;  // requests overtaken before the map
     bool askedAgain_ = false;
     bool dirty_ = false;  // the program wants a rectangle the platform was not asked for
     int notedW_ = -1, notedH_ = -1;

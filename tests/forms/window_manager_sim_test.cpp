@@ -202,7 +202,10 @@ public:
             bool any = false;
             if (const auto r = g.nextRequest()) {
                 log_ << "  asks " << str(*r) << "\n";
-                if (g.isMapped()) queued_.push_back(*r);
+                if (g.isMapped())
+                    queued_.push_back(*r);
+                else
+                    askedUnmapped_.push_back(*r);
                 asked_ = *r;
                 any = true;
             }
@@ -249,6 +252,11 @@ public:
     void frameIt(WindowGeometry& g) {
         frameOn_ = true;
         had_ = {client_};
+        // The window was made at the first size asked for it, and a window
+        // manager that takes it in anew (an iconic window mapped again) may
+        // put it back to that one.
+        had_.insert(had_.end(), askedUnmapped_.begin(), askedUnmapped_.end());
+        askedUnmapped_.clear();
         if (g.state() == WinState::Maximised && state_ == 0) {
             state_ = 2;
             log_ << "framed maximised\n";
@@ -464,7 +472,8 @@ private:
         report(g, client_, frame());
     }
 
-    std::vector<PixelRect> had_;  // the window's rectangles since it was mapped
+    std::vector<PixelRect> had_;            // the window's rectangles since it was made
+    std::vector<PixelRect> askedUnmapped_;  // asked while it was not mapped
     bool backToEarlier_ = false;
     bool backAgain_ = false;
     bool quickUser_ = false;
