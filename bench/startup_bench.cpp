@@ -221,6 +221,12 @@ int main(int argc, char** argv) {
     const std::string program = argc > 2 ? argv[2] : (self.parent_path().parent_path() / "vireta").string();
     const fs::path home = fs::temp_directory_path() / ("startup_bench." + std::to_string(getpid()));
     fs::create_directories(home / ".config");
+    // A copy in a folder of its own: the program keeps its settings.ini
+    // beside itself, and every start measured ends as a logout does, with
+    // the settings saved; the copy leaves the original's folder alone.
+    const fs::path copy = home / "program" / "vireta";
+    fs::create_directories(copy.parent_path());
+    fs::copy_file(program, copy);
     const pid_t bus = startSessionBus();
     std::printf("exec to splash mapped / to its pixels, median of %d, ms; ratio: median of the rounds' ratios\n",
                 rounds);
@@ -235,7 +241,7 @@ int main(int argc, char** argv) {
             // Alternate which twin goes first.
             for (int k = 0; k < 2; ++k) {
                 if ((k == 0) == (r % 2 == 0)) {
-                    const Times t = measure(a, {program}, home.string());
+                    const Times t = measure(a, {copy.string()}, home.string());
                     pm.push_back(t.mapped);
                     pp.push_back(t.pixels);
                 } else {
