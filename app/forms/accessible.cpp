@@ -754,8 +754,10 @@ public:
             watched->metaObject()->indexOfMethod("serviceRegistered()") >= 0) {
             reader_ = watched;
             qApp->removeEventFilter(this);
-            // Once the bridge is made, not in the middle of making it.
-            QMetaObject::invokeMethod(this, &StatusFollower::follow, Qt::QueuedConnection);
+            // Once the bridge is made and the splash is on the screen.
+            detail::AfterFirstPicture([self = QPointer<StatusFollower>(this)] {
+                if (self) self->follow();
+            });
         }
         return false;
     }

@@ -40,6 +40,13 @@ bool shownByProgram(const QWidget* widget);
 // once: before anything but the first picture goes on the screen.
 void GiveProgramIcon();
 
+// What can wait until the first window's first picture is on the screen
+// (the splash's): done then, or soon after if it already is.
+void AfterFirstPicture(std::function<void()> chore);
+// The first picture is out (or another window is about to map, or a
+// message box to open): the icon is given and what waited for it is done.
+void FirstPictureOut();
+
 // Input held back by a pass of the event loop that excluded it goes to
 // the next pass that takes input; that pass must be woken to come.
 void DeliverHeldInput();

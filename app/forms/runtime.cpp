@@ -120,6 +120,33 @@ void detail::GiveProgramIcon() {
     QApplication::setWindowIcon(applicationIcon());
 }
 
+namespace {
+struct FirstPicture {
+    QPointer<QCoreApplication> outFor;  // the application it is out for
+    std::vector<std::function<void()>> chores;
+};
+FirstPicture& firstPicture() {
+    static FirstPicture f;
+    return f;
+}
+}  // namespace
+
+void detail::AfterFirstPicture(std::function<void()> chore) {
+    FirstPicture& f = firstPicture();
+    if (qApp && f.outFor == qApp)
+        QTimer::singleShot(0, qApp, std::move(chore));
+    else
+        f.chores.push_back(std::move(chore));
+}
+
+void detail::FirstPictureOut() {
+    FirstPicture& f = firstPicture();
+    if (!qApp || f.outFor == qApp) return;
+    f.outFor = qApp;
+    GiveProgramIcon();
+    for (auto& chore : std::exchange(f.chores, {})) chore();
+}
+
 void InitToolkit() {
     initToolkitButIcon();
     detail::GiveProgramIcon();
@@ -460,7 +487,7 @@ void MsgBox(const QString& text, MsgIcon icon, const QString& title) {
     QMessageBox box(icon == MsgIcon::Information ? QMessageBox::Information : QMessageBox::Warning, title, shown,
                     QMessageBox::Ok, Window::openingModalBox());
     box.setFont(detail::defaultFont());
-    detail::GiveProgramIcon();
+    detail::FirstPictureOut();
     box.exec();
 }
 

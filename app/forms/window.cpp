@@ -409,7 +409,7 @@ void Window::ShowOnScreen(int ms) {
     waitsForPicture_ = false;
     detail::DeliverHeldInput();
     takeKeyboard();
-    detail::GiveProgramIcon();
+    detail::FirstPictureOut();
 }
 
 void Window::mapPending() { handOverLater(order().mapPending()); }
@@ -463,7 +463,7 @@ void Window::syncNative() {
     if (!style_.inTaskbar) detail::KeepOutOfTaskbar(widget_);
     // Set before the map, the icon would hold back a picture the user
     // waits for (eight sizes of it go to the X server).
-    if (!waitsForPicture_) detail::GiveProgramIcon();
+    if (!waitsForPicture_) detail::FirstPictureOut();
     geometry_.mapped();
     qCDebug(geometryLog) << widget_->windowTitle() << "map" << widget_->geometry();
     order().broughtUp(this);
