@@ -743,22 +743,25 @@ public:
         });
     }
 
-    // Catches the bridge's reader as the reader takes its first child: the
-    // bridge is made with the first window shown, and making it sooner would
-    // hold the splash back as long.
-    void start() { qApp->installEventFilter(this); }
+    // Catches the bridge's reader as the reader takes its first child. The
+    // bridge is made with the first window shown (making it sooner would
+    // hold the splash back as long); once the first picture is out it is
+    // made if it was not, and no further event of the program passes here.
+    void start() {
+        qApp->installEventFilter(this);
+        detail::AfterFirstPicture([self = QPointer<StatusFollower>(this)] {
+            if (!self) return;
+            (void)QAccessible::isActive();
+            qApp->removeEventFilter(self);
+            self->follow();
+        });
+    }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::ChildAdded && !reader_ && !watched->parent() &&
             qstrcmp(watched->metaObject()->className(), "DBusConnection") == 0 &&
-            watched->metaObject()->indexOfMethod("serviceRegistered()") >= 0) {
+            watched->metaObject()->indexOfMethod("serviceRegistered()") >= 0)
             reader_ = watched;
-            qApp->removeEventFilter(this);
-            // Once the bridge is made and the splash is on the screen.
-            detail::AfterFirstPicture([self = QPointer<StatusFollower>(this)] {
-                if (self) self->follow();
-            });
-        }
         return false;
     }
 
