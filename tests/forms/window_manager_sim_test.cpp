@@ -486,93 +486,88 @@ private:
 
 constexpr unsigned kSeeds = 200;
 
-TEST(SimulatedWindowManagers, FirstStartIsTheDesignCentredWithItsFrameAndRestartsDoNotCreep) {
-    for (const Burst burst : kBursts) {
-        for (const Behaviour& b : kBehaviours) {
-            for (unsigned seed = 0; seed < kSeeds; ++seed) {
+// Runs a case on every simulated desktop: each behaviour, each way of
+// carrying out bursts, `seeds` seeds, the frames learnt forgotten between
+// runs; stops at the first run that fails.
+template <typename Case>
+void onEveryDesktop(unsigned seeds, Case&& run) {
+    for (const Burst burst : kBursts)
+        for (const Behaviour& b : kBehaviours)
+            for (unsigned seed = 0; seed < seeds; ++seed) {
                 WindowGeometry::forgetFrames();
                 Desktop d(b, seed, burst);
-                WindowGeometry first(true);
-                d.start(first, std::nullopt);
-                const Frame f = b.frame;
-                const PixelRect outer = d.outer();
-                const std::string where =
-                    std::string(b.name) + ", " + name(burst) + ", seed " + std::to_string(seed) + ":\n" + d.steps();
-                EXPECT_EQ(d.client().w, 312) << where;
-                EXPECT_EQ(d.client().h, std::max(213, MinOuterH - f.top - f.bottom)) << where;
-                EXPECT_LE(std::abs(2 * outer.x + outer.w - ScreenW), 2) << where;
-                EXPECT_LE(std::abs(2 * outer.y + outer.h - ScreenH), 2) << where;
-                EXPECT_EQ(Desktop::saved(first), outer) << "the program reads where the window is\n" << where;
-                if (HasFailure()) return;
-
-                PixelRect saved = d.close(first);
-                for (int run = 1; run <= 3; ++run) {
-                    Desktop again(b, seed * 7 + unsigned(run), burst);
-                    WindowGeometry g(true);
-                    again.start(g, saved);
-                    EXPECT_EQ(again.outer(), saved)
-                        << "restart " << run << ", " << b.name << ", " << name(burst) << ", seed " << seed << ":\n"
-                        << again.steps();
-                    EXPECT_EQ(again.close(g), saved)
-                        << "restart " << run << ", " << b.name << ", " << name(burst) << ", seed " << seed << ":\n"
-                        << again.steps();
-                    if (HasFailure()) return;
-                }
+                run(d, b, burst, seed);
+                if (::testing::Test::HasFailure()) return;
             }
+}
+
+TEST(SimulatedWindowManagers, FirstStartIsTheDesignCentredWithItsFrameAndRestartsDoNotCreep) {
+    onEveryDesktop(kSeeds, [](Desktop& d, const Behaviour& b, Burst burst, unsigned seed) {
+        WindowGeometry first(true);
+        d.start(first, std::nullopt);
+        const Frame f = b.frame;
+        const PixelRect outer = d.outer();
+        const std::string where =
+            std::string(b.name) + ", " + name(burst) + ", seed " + std::to_string(seed) + ":\n" + d.steps();
+        EXPECT_EQ(d.client().w, 312) << where;
+        EXPECT_EQ(d.client().h, std::max(213, MinOuterH - f.top - f.bottom)) << where;
+        EXPECT_LE(std::abs(2 * outer.x + outer.w - ScreenW), 2) << where;
+        EXPECT_LE(std::abs(2 * outer.y + outer.h - ScreenH), 2) << where;
+        EXPECT_EQ(Desktop::saved(first), outer) << "the program reads where the window is\n" << where;
+        if (::testing::Test::HasFailure()) return;
+
+        PixelRect saved = d.close(first);
+        for (int run = 1; run <= 3; ++run) {
+            Desktop again(b, seed * 7 + unsigned(run), burst);
+            WindowGeometry g(true);
+            again.start(g, saved);
+            EXPECT_EQ(again.outer(), saved)
+                << "restart " << run << ", " << b.name << ", " << name(burst) << ", seed " << seed << ":\n"
+                << again.steps();
+            EXPECT_EQ(again.close(g), saved)
+                << "restart " << run << ", " << b.name << ", " << name(burst) << ", seed " << seed << ":\n"
+                << again.steps();
+            if (::testing::Test::HasFailure()) return;
         }
-    }
+    });
 }
 
 TEST(SimulatedWindowManagers, AMaximisedWindowIsSavedWithItsNormalRectangle) {
     const PixelRect place{100, 80, 400, 300};
-    for (const Burst burst : kBursts) {
-        for (const Behaviour& b : kBehaviours) {
-            for (unsigned seed = 0; seed < kSeeds; ++seed) {
-                WindowGeometry::forgetFrames();
-                Desktop d(b, seed, burst);
-                WindowGeometry g(true);
-                d.quickUser();
-                d.start(g, place);
-                d.maximise(g);
-                const std::string where =
-                    std::string(b.name) + ", " + name(burst) + ", seed " + std::to_string(seed) + ":\n";
-                EXPECT_EQ(g.state(), WinState::Maximised) << where << d.steps();
-                EXPECT_EQ(d.close(g), place) << where << d.steps();
-                if (HasFailure()) return;
-            }
-        }
-    }
+    onEveryDesktop(kSeeds, [&](Desktop& d, const Behaviour& b, Burst burst, unsigned seed) {
+        WindowGeometry g(true);
+        d.quickUser();
+        d.start(g, place);
+        d.maximise(g);
+        const std::string where = std::string(b.name) + ", " + name(burst) + ", seed " + std::to_string(seed) + ":\n";
+        EXPECT_EQ(g.state(), WinState::Maximised) << where << d.steps();
+        EXPECT_EQ(d.close(g), place) << where << d.steps();
+    });
 }
 
 TEST(SimulatedWindowManagers, TheWindowStateReadFromTheSettingsIsShownAndSavedAgain) {
     const PixelRect place{100, 80, 400, 300};
     for (const bool afterTheMap : {false, true}) {
         for (const WinState state : {WinState::Normal, WinState::Minimised, WinState::Maximised}) {
-            for (const Burst burst : kBursts) {
-                for (const Behaviour& b : kBehaviours) {
-                    for (unsigned seed = 0; seed < kSeeds / 4; ++seed) {
-                        WindowGeometry::forgetFrames();
-                        Desktop d(b, seed, burst);
-                        WindowGeometry g(true);
-                        d.start(g, place, state, afterTheMap);
-                        const std::string where = std::string(b.name) + ", " + name(burst) + ", state " +
-                                                  std::to_string(int(state)) + ", seed " + std::to_string(seed) +
-                                                  ":\n" + d.steps();
-                        EXPECT_EQ(d.shownState(), state) << where;
-                        // What SaveSettings reads before it restores the window.
-                        EXPECT_EQ(g.state(), state) << where;
-                        EXPECT_FALSE(d.wavered()) << where;
-                        if (state == WinState::Minimised) {
-                            // Restored, it is never minimised again by a
-                            // request of the start-up.
-                            d.restore(g);
-                            EXPECT_EQ(d.shownState(), WinState::Normal) << where << d.steps();
-                            EXPECT_EQ(g.state(), WinState::Normal) << where << d.steps();
-                        }
-                        if (HasFailure()) return;
-                    }
+            onEveryDesktop(kSeeds / 4, [&](Desktop& d, const Behaviour& b, Burst burst, unsigned seed) {
+                WindowGeometry g(true);
+                d.start(g, place, state, afterTheMap);
+                const std::string where = std::string(b.name) + ", " + name(burst) + ", state " +
+                                          std::to_string(int(state)) + ", seed " + std::to_string(seed) + ":\n" +
+                                          d.steps();
+                EXPECT_EQ(d.shownState(), state) << where;
+                // What SaveSettings reads before it restores the window.
+                EXPECT_EQ(g.state(), state) << where;
+                EXPECT_FALSE(d.wavered()) << where;
+                if (state == WinState::Minimised) {
+                    // Restored, it is never minimised again by a
+                    // request of the start-up.
+                    d.restore(g);
+                    EXPECT_EQ(d.shownState(), WinState::Normal) << where << d.steps();
+                    EXPECT_EQ(g.state(), WinState::Normal) << where << d.steps();
                 }
-            }
+            });
+            if (HasFailure()) return;
         }
     }
 }
