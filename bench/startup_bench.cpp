@@ -41,7 +41,7 @@ using Clock = std::chrono::steady_clock;
 // The bare window: frameless like the splash, the splash's picture, centred.
 int bareWindow(int argc, char** argv) {
     QApplication app(argc, argv);
-    QImage picture(QStringLiteral(":/splash.png"));
+    QImage picture(QStringLiteral(VIRETA_SPLASH_PNG));
     if (picture.isNull()) {
         picture = QImage(287, 317, QImage::Format_RGB32);
         picture.fill(Qt::black);

@@ -95,6 +95,23 @@ class Canvas:
             + chunk(b"IEND", b"")
         )
 
+    def bitmap(self):
+        """The picture as a binary PBM bitmap (P4) whose set bits are the
+        blue pixels and clear bits the black ones: the program shows the
+        splash from it without an image decoder. Only for a picture of those
+        two colours."""
+        assert all(pixel in (BLUE, BLACK) for row in self.rows for pixel in row)
+        out = bytearray(f"P4\n{self.width} {self.height}\n".encode("ascii"))
+        for row in self.rows:
+            bits = [1 if pixel == BLUE else 0 for pixel in row]
+            bits += [0] * (-len(bits) % 8)
+            for i in range(0, len(bits), 8):
+                byte = 0
+                for bit in bits[i : i + 8]:
+                    byte = byte << 1 | bit
+                out.append(byte)
+        return bytes(out)
+
 
 def rosette_lines(keys, center_x, center_y):
     """The lines of one full run, from the start until both angles come back.
@@ -283,7 +300,8 @@ def desktop_icon(size):
 
 def main(argv):
     folder = argv[1] if len(argv) > 1 else os.path.dirname(os.path.abspath(__file__))
-    pictures = [("icon.png", make_icon()), ("splash.png", make_splash())]
+    splash = make_splash()
+    pictures = [("icon.png", make_icon()), ("splash.png", splash)]
     pictures += [(f"icons/vireta-{size}.png", desktop_icon(size)) for size in DESKTOP_ICON_SIZES]
     os.makedirs(os.path.join(folder, "icons"), exist_ok=True)
     for name, canvas in pictures:
@@ -291,6 +309,10 @@ def main(argv):
         with open(path, "wb") as out:
             out.write(canvas.png())
         print(f"{path}: {canvas.width}x{canvas.height}")
+    path = os.path.join(folder, "splash.pbm")
+    with open(path, "wb") as out:
+        out.write(splash.bitmap())
+    print(f"{path}: bitmap of splash.png")
     path = os.path.join(folder, "icons", "vireta.svg")
     with open(path, "w", encoding="utf-8", newline="\n") as out:
         out.write(make_scalable_icon())

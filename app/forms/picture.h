@@ -23,6 +23,11 @@ public:
 
     // A picture compiled into the program, by its resource name ("icon.png").
     static Picture FromResource(const QString& name);
+    // A two-colour picture compiled into the program as a binary PBM bitmap
+    // ("splash.pbm"): set bits in ink, clear ones in paper (0x00BBGGRR).
+    // Read without an image decoder, so a window can show it before any
+    // decoder is loaded.
+    static Picture FromBitmapResource(const QString& name, Long ink, Long paper);
 
     bool isNull() const;
     int Width() const;   // pixels

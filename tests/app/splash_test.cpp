@@ -1,6 +1,7 @@
 // The splash side of Form2: dismissed by any button, shown again from the
 // icon centred on the main window, hidden by the canvas's focus only once
 // the editor's palette has lost the focus.
+#include <QImage>
 #include <QTest>
 #include <QWidget>
 
@@ -52,6 +53,15 @@ TEST_F(SplashTest, SplashIsCentredOnTheScreenAtStart) {
     EXPECT_NEAR(s.Left() + s.Width() / 2, forms::Screen::Width() / 2, 15);
     EXPECT_NEAR(s.Top() + s.Height() / 2, forms::Screen::Height() / 2, 15);
     EXPECT_TRUE(s.Image1.Visible());
+}
+
+// The program carries the splash as a bitmap of its blue and its black; what
+// it shows is the committed picture, pixel for pixel.
+TEST_F(SplashTest, TheSplashShowsThePicturePixelForPixel) {
+    startProgram();
+    const QImage committed = QImage(QStringLiteral(VIRETA_SPLASH_PNG)).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(committed.size(), QSize(287, 317));
+    EXPECT_EQ(form2().Image1.picture().image(), committed);
 }
 
 TEST_F(SplashTest, IconShowsTheSplashAgainCentredOnTheMainWindow) {

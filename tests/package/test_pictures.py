@@ -48,8 +48,8 @@ class Pictures(unittest.TestCase):
         os.makedirs(out)
         subprocess.run([sys.executable, os.path.join(RESOURCES, "generate.py"), out], check=True, capture_output=True)
         names = ["icon.png", "splash.png"] + [f"icons/vireta-{size}.png" for size in SMALL + LARGE]
-        names.append("icons/vireta.svg")
-        committed = sorted(["icon.png", "splash.png"] + ["icons/" + n for n in os.listdir(os.path.join(RESOURCES, "icons"))])
+        names += ["icons/vireta.svg", "splash.pbm"]
+        committed = sorted(["icon.png", "splash.png", "splash.pbm"] + ["icons/" + n for n in os.listdir(os.path.join(RESOURCES, "icons"))])
         self.assertEqual(sorted(names), committed, "every committed picture is one the generator makes")
         for name in names:
             with self.subTest(name=name):
