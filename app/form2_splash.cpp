@@ -15,7 +15,8 @@ Form2::Form2() : forms::Window(forms::WindowStyle{false, false, false}) {
     setDesignSize(287, 317);
     Image1.setLeft(0);
     Image1.setTop(0);
-    Image1.setPicture(forms::Picture::FromBitmapResource(QStringLiteral("splash.pbm"), forms::RGB(0, 0, 255), forms::RGB(0, 0, 0)));
+    Image1.setPicture(
+        forms::Picture::FromBitmapResource(QStringLiteral("splash.pbm"), forms::RGB(0, 0, 255), forms::RGB(0, 0, 0)));
     Image1.setVisible(true);
 
     Initialize = [this] { Form_Initialize(); };

@@ -41,10 +41,12 @@ using Clock = std::chrono::steady_clock;
 // The bare window: frameless like the splash, the splash's picture, centred.
 int bareWindow(int argc, char** argv) {
     QApplication app(argc, argv);
-    QImage picture(QStringLiteral(VIRETA_SPLASH_PNG));
+    const QImage picture(QStringLiteral(VIRETA_SPLASH_PNG));
+    // Without its picture the bare window would change no pixel on the
+    // screen's black, and its figures would be missing.
     if (picture.isNull()) {
-        picture = QImage(287, 317, QImage::Format_RGB32);
-        picture.fill(Qt::black);
+        std::fprintf(stderr, "startup_bench: the splash picture %s cannot be read\n", VIRETA_SPLASH_PNG);
+        return 1;
     }
     struct Window : QWidget {
         QImage picture;
@@ -219,6 +221,10 @@ int main(int argc, char** argv) {
     namespace fs = std::filesystem;
     const fs::path self = fs::canonical("/proc/self/exe");
     const std::string program = argc > 2 ? argv[2] : (self.parent_path().parent_path() / "vireta").string();
+    if (!fs::is_regular_file(VIRETA_SPLASH_PNG)) {
+        std::fprintf(stderr, "startup_bench: the bare window's picture %s is not there\n", VIRETA_SPLASH_PNG);
+        return 1;
+    }
     const fs::path home = fs::temp_directory_path() / ("startup_bench." + std::to_string(getpid()));
     fs::create_directories(home / ".config");
     // A copy in a folder of its own: the program keeps its settings.ini
